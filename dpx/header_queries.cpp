@@ -1,0 +1,92 @@
+// Values derived from the header: components, sample sizes, image size.
+#include "dpx/header_record.h"
+
+namespace dpx {
+
+namespace {
+
+bool validIndex(int element) { return element >= 0 && element < kMaxElements; }
+
+}  // namespace
+
+int HeaderRecord::componentCount(int element) const {
+    if (!validIndex(element)) return 1;
+    switch (elements[element].descriptor) {
+    case 50: case 101: case 102: case 151: return 3;
+    case 51: case 52: case 103: case 152: return 4;
+    case 100: case 150: return 2;
+    case 153: return 5;
+    case 154: return 6;
+    case 155: return 7;
+    case 156: return 8;
+    default: return 1;
+    }
+}
+
+int HeaderRecord::componentSize(int element) const {
+    if (!validIndex(element)) return 0;
+    switch (elements[element].bitDepth) {
+    case 8: return 1;
+    case 10: case 12: case 16: return 2;
+    case 32: return 4;
+    default: return 8;
+    }
+}
+
+SampleType HeaderRecord::sampleTypeOf(int element) const {
+    if (!validIndex(element)) return SampleType::UInt8;
+    switch (elements[element].bitDepth) {
+    case 8: return SampleType::UInt8;
+    case 10: case 12: case 16: return SampleType::UInt16;
+    case 32: return SampleType::Float32;
+    default: return SampleType::Float64;
+    }
+}
+
+int HeaderRecord::sampleTypeSize(SampleType type) {
+    switch (type) {
+    case SampleType::UInt8: return 1;
+    case SampleType::UInt16: return 2;
+    case SampleType::UInt32: case SampleType::Float32: return 4;
+    default: return 8;
+    }
+}
+
+namespace {
+
+bool transposed(uint16_t orientation) { return orientation >= 4 && orientation <= 7; }
+
+}  // namespace
+
+uint32_t HeaderRecord::imageWidth() const {
+    return transposed(imageOrientation) ? linesPerElement : pixelsPerLine;
+}
+
+uint32_t HeaderRecord::imageHeight() const {
+    return transposed(imageOrientation) ? pixelsPerLine : linesPerElement;
+}
+
+int HeaderRecord::elementCount() const {
+    if (numberOfElements >= 1 && numberOfElements <= 8) return numberOfElements;
+    int n = 0;
+    while (n < kMaxElements && elements[n].descriptor != 0xFF) ++n;
+    return n;
+}
+
+uint32_t HeaderRecord::endOfImagePaddingBytes(int element) const {
+    if (!validIndex(element)) return 0xFFFFFFFF;
+    uint32_t v = elements[element].endOfImagePadding;
+    return v == 0xFFFFFFFF ? 0 : v;
+}
+
+uint32_t HeaderRecord::endOfLinePaddingBytes(int element) const {
+    if (!validIndex(element)) return 0;
+    uint32_t v = elements[element].endOfLinePadding;
+    return v == 0xFFFFFFFF ? 0 : v;
+}
+
+bool HeaderRecord::isRunLengthEncoded(int element) const {
+    return validIndex(element) && elements[element].encoding == 1;
+}
+
+}  // namespace dpx

@@ -1,0 +1,49 @@
+// Abstract byte streams through which the library reads and writes files,
+// with default implementations on the C buffered file functions.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+enum SeekOrigin : int {
+    FromStart = 0,
+    FromCurrent = 1,
+    FromEnd = 2,
+};
+
+class InStream {
+public:
+    InStream();
+    virtual ~InStream();                                        // closes nothing
+    virtual bool open(const char* path);                        // mode "rb"
+    virtual void close();
+    virtual void rewind();
+    virtual size_t read(void* buffer, size_t bytes);            // bytes actually read
+    virtual size_t readRaw(void* buffer, size_t bytes);         // calls read
+    virtual bool endOfFile();
+    virtual bool seek(int32_t offset, SeekOrigin origin);
+
+    InStream(const InStream&) = delete;
+    InStream& operator=(const InStream&) = delete;
+
+protected:
+    FILE* fp;  // null when no file is open
+};
+
+class OutStream {
+public:
+    OutStream();
+    virtual ~OutStream();                                       // closes nothing
+    virtual bool open(const char* path);                        // mode "wb"
+    virtual void close();
+    virtual size_t write(const void* data, size_t bytes);       // bytes actually written
+    virtual bool seek(int32_t offset, SeekOrigin origin);
+    virtual void flush();
+
+    OutStream(const OutStream&) = delete;
+    OutStream& operator=(const OutStream&) = delete;
+
+protected:
+    FILE* fp;  // null when no file is open
+};
