@@ -1,17 +1,21 @@
-# The two commands a user runs: `make test` and `make demo`.
+# The commands a user runs: `make test` (and `make demo`, once a host exists).
 JOBS ?= $(shell nproc)
+PRESETS := release asan
 
-.PHONY: test deps build-release build-asan test-release test-asan clean
+.PHONY: test deps clean $(addprefix build-,$(PRESETS) tsan debug) $(addprefix test-,$(PRESETS) tsan debug)
 
 deps:
 	bash scripts/install-deps.sh
 
-build-%: deps
-	cmake --preset $*
-	cmake --build --preset $* -j $(JOBS)
+define preset_rules
+build-$(1): deps
+	cmake --preset $(1)
+	cmake --build --preset $(1) -j $(JOBS)
 
-test-%: build-%
-	ctest --preset $* -j $(JOBS)
+test-$(1): build-$(1)
+	ctest --preset $(1) -j $(JOBS)
+endef
+$(foreach p,$(PRESETS) tsan debug,$(eval $(call preset_rules,$(p))))
 
 test: deps
 	$(MAKE) test-release

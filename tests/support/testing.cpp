@@ -63,3 +63,27 @@ std::string gm() { return "gm"; }
 std::string imConvert() { return "/usr/bin/convert"; }
 
 }  // namespace kestrix_test
+
+namespace kestrix_test {
+
+std::vector<uint8_t> ffmpegDecode(const std::string& path, const std::string& pixFmt, std::string* log) {
+    TempDir dir;
+    const std::string out = dir.file("decoded.raw");
+    const std::string cmd = ffmpeg() + " -i " + shellQuote(path) + " -f rawvideo -pix_fmt " + pixFmt +
+                            " " + shellQuote(out);
+    if (run(cmd, log) != 0) return {};
+    return readFile(out);
+}
+
+bool ffmpegEncodeRaw(const std::vector<uint8_t>& raw, int width, int height, const std::string& inFmt,
+                     const std::string& outFmt, const std::string& outPath, std::string* log) {
+    TempDir dir;
+    const std::string in = dir.file("source.raw");
+    writeFile(in, raw);
+    const std::string cmd = ffmpeg() + " -f rawvideo -pix_fmt " + inFmt + " -s " + std::to_string(width) + "x" +
+                            std::to_string(height) + " -i " + shellQuote(in) + " -frames:v 1 -pix_fmt " + outFmt +
+                            " " + shellQuote(outPath);
+    return run(cmd, log) == 0;
+}
+
+}  // namespace kestrix_test

@@ -37,3 +37,19 @@ std::string gm();             // "gm"
 std::string imConvert();      // "/usr/bin/convert"
 
 }  // namespace kestrix_test
+
+namespace kestrix_test {
+
+// ffmpeg's own decode of a file into raw samples of `pixFmt`
+// (for example "rgb48le", "gray16le", "rgba64le", "rgb24"). Empty on failure;
+// `log` receives ffmpeg's messages.
+std::vector<uint8_t> ffmpegDecode(const std::string& path, const std::string& pixFmt,
+                                  std::string* log = nullptr);
+
+// Writes raw samples to a temporary file and has ffmpeg encode them to `outPath`.
+// `inFmt` is the raw pixel format, `outFmt` the pixel format asked of the encoder.
+bool ffmpegEncodeRaw(const std::vector<uint8_t>& raw, int width, int height,
+                     const std::string& inFmt, const std::string& outFmt,
+                     const std::string& outPath, std::string* log = nullptr);
+
+}  // namespace kestrix_test
