@@ -2,6 +2,7 @@
 // property list, a process-attach counter, and a few resources.
 #include "sdk/pica/pipl.h"
 #include "sdk/win32/windows.h"
+#include "tests/platform/options_dialog_fixture.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ const KESTRIX_RESOURCE resources[] = {
     {kPIPLResourceType, MAKEINTRESOURCEW(kPIPLResourceID), &pipl, sizeof pipl},
     {u"IMPT", MAKEINTRESOURCEW(1000), impt, sizeof impt},
     {RT_RCDATA, u"Greeting", "hello", 6},
+    {RT_DIALOG, u"OUTDIALOG", &kestrix_fixture::optionsDialog, sizeof kestrix_fixture::optionsDialog},
 };
 
 }  // namespace
