@@ -1,6 +1,5 @@
 // Drawing a dialog as text, for the transcript and for a person at a terminal.
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "sdk/win32/dialog_model.h"
@@ -52,15 +51,31 @@ std::string utf8(const std::u16string& text) {
     return out;
 }
 
+std::vector<std::vector<Control*>> controlRows(const DialogWindow& dialog) {
+    // Controls whose tops lie within a few dialog units of a row's first one
+    // read as one line, left to right.
+    std::vector<Control*> byTop;
+    for (const auto& c : dialog.controls) byTop.push_back(c.get());
+    std::stable_sort(byTop.begin(), byTop.end(), [](const Control* a, const Control* b) { return a->y < b->y; });
+    std::vector<std::vector<Control*>> rows;
+    int rowTop = 0;
+    for (Control* c : byTop) {
+        if (rows.empty() || c->y - rowTop > 4) {
+            rows.emplace_back();
+            rowTop = c->y;
+        }
+        rows.back().push_back(c);
+    }
+    for (auto& row : rows)
+        std::stable_sort(row.begin(), row.end(), [](const Control* a, const Control* b) { return a->x < b->x; });
+    return rows;
+}
+
 std::vector<Control*> controlsInReadingOrder(const DialogWindow& dialog, bool interactiveOnly) {
     std::vector<Control*> out;
-    for (const auto& c : dialog.controls)
-        if (!interactiveOnly || c->interactive()) out.push_back(c.get());
-    // Rows a few dialog units apart read as one line, left to right.
-    std::stable_sort(out.begin(), out.end(), [](const Control* a, const Control* b) {
-        if (std::abs(a->y - b->y) > 4) return a->y < b->y;
-        return a->x < b->x;
-    });
+    for (const auto& row : controlRows(dialog))
+        for (Control* c : row)
+            if (!interactiveOnly || c->interactive()) out.push_back(c);
     return out;
 }
 
@@ -89,32 +104,24 @@ std::string labelOf(const Control& c) {
 std::string renderDialog(const DialogWindow& dialog, int focus) {
     std::string out = utf8(dialog.title) + "\n" + std::string(std::max<size_t>(utf8(dialog.title).size(), 8), '=') + "\n";
     const std::vector<Control*> numbered = controlsInReadingOrder(dialog, true);
-    const std::vector<Control*> all = controlsInReadingOrder(dialog, false);
-    std::string line;
-    int lineY = -100000;
-    auto flush = [&] {
-        if (!line.empty()) out += line + "\n";
-        line.clear();
-    };
-    for (const Control* c : all) {
-        if (std::abs(c->y - lineY) > 4) {
-            flush();
-            lineY = c->y;
+    for (const auto& row : controlRows(dialog)) {
+        std::string line;
+        for (const Control* c : row) {
+            std::string item;
+            auto it = std::find(numbered.begin(), numbered.end(), c);
+            if (it != numbered.end()) {
+                const int n = static_cast<int>(it - numbered.begin());
+                item += (n == focus ? ">" : " ") + std::to_string(n + 1) + ". ";
+            }
+            item += labelOf(*c);
+            if (!c->enabled) item += " (disabled)";
+            const size_t column = static_cast<size_t>(std::max<int>(c->x, 0)) / 3;
+            if (line.size() < column) line.append(column - line.size(), ' ');
+            else if (!line.empty()) line += "  ";
+            line += item;
         }
-        std::string item;
-        auto it = std::find(numbered.begin(), numbered.end(), c);
-        if (it != numbered.end()) {
-            const int n = static_cast<int>(it - numbered.begin());
-            item += (n == focus ? ">" : " ") + std::to_string(n + 1) + ". ";
-        }
-        item += labelOf(*c);
-        if (!c->enabled) item += " (disabled)";
-        const size_t column = static_cast<size_t>(std::max<int>(c->x, 0)) / 3;
-        if (line.size() < column) line.append(column - line.size(), ' ');
-        else if (!line.empty()) line += "  ";
-        line += item;
+        out += line + "\n";
     }
-    flush();
     return out;
 }
 
