@@ -23,7 +23,8 @@ using kestrix_win32::fail;
 using kestrix_win32::UserAction;
 
 std::mutex windowsMutex;
-std::set<const HWND__*> liveWindows;
+HWND__ hostMainWindow;
+std::set<const HWND__*> liveWindows = {&hostMainWindow};
 
 // The window behind a handle, or null (last error set) when it is not live.
 HWND__* window(HWND h) {
@@ -39,7 +40,7 @@ DialogWindow* dialogOf(HWND h) {
 
 Control* controlOf(HWND h) {
     HWND__* w = window(h);
-    if (!w || w->control < 0) return nullptr;
+    if (!w || !w->dialog || w->control < 0) return nullptr;
     return w->dialog->controls[static_cast<size_t>(w->control)].get();
 }
 
@@ -212,6 +213,10 @@ INT_PTR runDialog(const DLGTEMPLATE_KESTRIX* t, HWND parent, DLGPROC proc, LPARA
         for (auto& c : d.controls) liveWindows.insert(&c->window);
     }
     kestrix_win32::countDialogShown();
+    // The owner takes no input while its modal dialog runs.
+    HWND__* owner = parent ? window(parent) : nullptr;
+    const bool ownerWasDisabled = owner && owner->control < 0 ? owner->disabled : true;
+    if (owner && owner->control < 0) owner->disabled = true;
     HWND focus = nullptr;
     for (auto& c : d.controls)
         if (!focus && (c->style & WS_TABSTOP)) focus = &c->window;
@@ -242,6 +247,7 @@ INT_PTR runDialog(const DLGTEMPLATE_KESTRIX* t, HWND parent, DLGPROC proc, LPARA
         std::lock_guard<std::mutex> lock(windowsMutex);
         liveWindows.erase(&d.window);
         for (auto& c : d.controls) liveWindows.erase(&c->window);
+        if (owner && owner->control < 0 && liveWindows.count(owner)) owner->disabled = ownerWasDisabled;
     }
     kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
     return d.result;
@@ -355,18 +361,23 @@ UINT WINAPI IsDlgButtonChecked(HWND hDlg, int nIDButton) {
 }
 
 BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
-    Control* c = controlOf(hWnd);
-    if (!c) return FALSE;
-    const bool wasDisabled = !c->enabled;
-    c->enabled = bEnable != FALSE;
+    HWND__* w = window(hWnd);
+    if (!w) return FALSE;
+    if (Control* c = controlOf(hWnd)) {
+        const bool wasDisabled = !c->enabled;
+        c->enabled = bEnable != FALSE;
+        return wasDisabled ? TRUE : FALSE;
+    }
+    const bool wasDisabled = w->disabled;
+    w->disabled = bEnable == FALSE;
     return wasDisabled ? TRUE : FALSE;
 }
 
 BOOL WINAPI IsWindowEnabled(HWND hWnd) {
     HWND__* w = window(hWnd);
     if (!w) return FALSE;
-    if (w->control < 0) return TRUE;
-    return w->dialog->controls[static_cast<size_t>(w->control)]->enabled ? TRUE : FALSE;
+    if (Control* c = controlOf(hWnd)) return c->enabled ? TRUE : FALSE;
+    return w->disabled ? FALSE : TRUE;
 }
 
 BOOL WINAPI SetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPCWSTR lpString) {
@@ -388,6 +399,7 @@ UINT WINAPI GetDlgItemTextW(HWND hDlg, int nIDDlgItem, LPWSTR lpString, int cchM
 LRESULT WINAPI SendMessageW(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     HWND__* w = window(hWnd);
     if (!w) return 0;
+    if (!w->dialog) return 0;
     if (w->control < 0) return callProc(*w->dialog, Msg, wParam, lParam);
     Control& c = *w->dialog->controls[static_cast<size_t>(w->control)];
     if (c.kind() == ControlKind::ComboBox) return comboMessage(c, Msg, wParam, lParam);
@@ -399,6 +411,8 @@ LRESULT WINAPI SendDlgItemMessageW(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM w
     HWND control = GetDlgItem(hDlg, nIDDlgItem);
     return control ? SendMessageW(control, Msg, wParam, lParam) : 0;
 }
+
+HWND KestrixWindows_HostMainWindow(void) { return &hostMainWindow; }
 
 int KestrixDialog_Render(HWND dialog, char* buffer, size_t bufferSize) {
     DialogWindow* d = dialogOf(dialog);

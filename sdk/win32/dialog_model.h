@@ -8,8 +8,9 @@
 #include "sdk/win32/win32_dialog.h"
 
 struct HWND__ {
-    struct DialogWindow* dialog = nullptr;
+    struct DialogWindow* dialog = nullptr;  // null for the host's main window
     int control = -1;  // index into the dialog's controls; -1: the dialog itself
+    bool disabled = false;  // top-level windows: an owner while its modal dialog runs
 };
 
 namespace kestrix_win32 {

@@ -55,6 +55,10 @@ KESTRIX_WIN32_API int KestrixUser_DialogsShown(void);
 typedef void (*KESTRIX_DIALOG_OBSERVER)(HWND dialog, int step, void* context);
 KESTRIX_WIN32_API void KestrixUser_SetDialogObserver(KESTRIX_DIALOG_OBSERVER observer, void* context);
 
+/* The host application's main window: the owner a host hands to plug-ins (for
+ * example as the parent of their dialogs). Disabled while a dialog it owns runs. */
+KESTRIX_WIN32_API HWND KestrixWindows_HostMainWindow(void);
+
 /* The dialog drawn as text (UTF-8): caption, then its controls in reading order with
  * their state and number for the terminal. Returns the full length; copies what fits. */
 KESTRIX_WIN32_API int KestrixDialog_Render(HWND dialog, char* buffer, size_t bufferSize);

@@ -214,6 +214,21 @@ TEST_F(Win32Dialog, TemplateFromALibrarysResources) {
     EXPECT_EQ(1, KestrixUser_DialogsShown());
 }
 
+TEST_F(Win32Dialog, TheOwnerIsDisabledWhileItsDialogRuns) {
+    HWND main = KestrixWindows_HostMainWindow();
+    ASSERT_TRUE(IsWindowEnabled(main));
+    BOOL enabledInside = TRUE;
+    KestrixUser_SetDialogObserver(
+        [](HWND, int, void* out) { *static_cast<BOOL*>(out) = IsWindowEnabled(KestrixWindows_HostMainWindow()); },
+        &enabledInside);
+    ASSERT_TRUE(KestrixUser_AddDialogScript("ok"));
+    EXPECT_EQ(IDOK, DialogBoxIndirectParamW(nullptr, &kestrix_fixture::optionsDialog, main, optionsProc, 0));
+    EXPECT_FALSE(enabledInside);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_EQ(0, SendMessageW(main, WM_COMMAND, IDOK, 0));
+    EXPECT_EQ(0, GetDlgItem(main, 1));
+}
+
 TEST_F(Win32Dialog, HandlesDieWithTheDialog) {
     HWND kept = nullptr;
     KestrixUser_SetDialogObserver([](HWND d, int, void* out) { *static_cast<HWND*>(out) = d; }, &kept);
