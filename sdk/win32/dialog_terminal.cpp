@@ -168,14 +168,16 @@ namespace kestrix_win32 {
 bool terminalAction(DialogWindow& d, UserAction& action, int inputFd, int outputFd) {
     RawInput in(inputFd);
     const bool redraw = isatty(outputFd) != 0;
+    std::string notice;
     for (;;) {
         std::vector<Control*> controls = controlsInReadingOrder(d, true);
         const int count = static_cast<int>(controls.size());
         if (d.terminalFocus >= count) d.terminalFocus = 0;
         auto drawDialog = [&](int focus, const std::string& digits) {
-            say(outputFd, std::string(redraw ? "\x1b[H\x1b[2J" : "\n") + renderDialog(d, focus) +
+            say(outputFd, std::string(redraw ? "\x1b[H\x1b[2J" : "\n") + renderDialog(d, focus) + notice +
                               "\nnumber or arrows and Enter: act on a control; o: OK; c or Esc: Cancel; q: close\n> " +
                               digits);
+            notice.clear();
         };
         const Choice c = choose(in, outputFd, count, d.terminalFocus, drawDialog, true);
         action = UserAction{};
@@ -189,7 +191,11 @@ bool terminalAction(DialogWindow& d, UserAction& action, int inputFd, int output
         }
         Control& picked = *controls[static_cast<size_t>(d.terminalFocus)];
         action.controlId = picked.id;
-        if (picked.kind() != ControlKind::ComboBox || !picked.enabled) {
+        if (!picked.enabled) {
+            notice = "\n(" + std::to_string(d.terminalFocus + 1) + " is disabled)\n";
+            continue;
+        }
+        if (picked.kind() != ControlKind::ComboBox) {
             action.kind = KestrixUserAction_Click;
             return true;
         }

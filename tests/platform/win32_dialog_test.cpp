@@ -268,6 +268,24 @@ TEST_F(Win32Dialog, PersonAtATerminal) {
     EXPECT_NE(std::string::npos, screen.find(" 7. [[ OK ]]")) << screen;
 }
 
+TEST_F(Win32Dialog, TerminalRefusesDisabledControls) {
+    kestrix_test::TempDir dir;
+    state.bitDepth = 16;
+    const std::string keys = "5\n1\nc";
+    kestrix_test::writeFile(dir.file("in"), std::vector<uint8_t>(keys.begin(), keys.end()));
+    int in = open(dir.file("in").c_str(), O_RDONLY);
+    int out = open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    KestrixUser_SetDialogMode(KestrixDialogMode_Terminal);
+    KestrixUser_SetTerminal(in, out);
+    EXPECT_EQ(IDCANCEL, run());
+    close(in);
+    close(out);
+    EXPECT_EQ(8, state.bitDepth) << "1 clicked the 8-bit button; the list did not open";
+    EXPECT_EQ(0, state.packing);
+    const auto shown = kestrix_test::readFile(dir.file("out"));
+    EXPECT_NE(std::string::npos, std::string(shown.begin(), shown.end()).find("(5 is disabled)"));
+}
+
 TEST_F(Win32Dialog, TerminalEndOfInputClosesTheWindow) {
     int fds[2];
     ASSERT_EQ(0, pipe(fds));
