@@ -1,6 +1,8 @@
 // Values derived from the header: components, sample sizes, image size.
 #include "dpx/header_record.h"
 
+#include "dpx/code_lists.h"
+
 namespace dpx {
 
 namespace {
@@ -10,17 +12,7 @@ bool validIndex(int element) { return element >= 0 && element < kMaxElements; }
 }  // namespace
 
 int HeaderRecord::componentCount(int element) const {
-    if (!validIndex(element)) return 1;
-    switch (elements[element].descriptor) {
-    case 50: case 101: case 102: case 151: return 3;
-    case 51: case 52: case 103: case 152: return 4;
-    case 100: case 150: return 2;
-    case 153: return 5;
-    case 154: return 6;
-    case 155: return 7;
-    case 156: return 8;
-    default: return 1;
-    }
+    return validIndex(element) ? descriptorComponentCount(elements[element].descriptor) : 1;
 }
 
 int HeaderRecord::componentSize(int element) const {

@@ -5,7 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <type_traits>
 
+#include "dpx/element_record.h"
+#include "dpx/header_accessors.h"
 #include "dpx/sample_type.h"
 
 class InStream;
@@ -13,47 +17,12 @@ class OutStream;
 
 namespace dpx {
 
-// One image element (72 bytes). Unused when `descriptor` is 0xFF.
-struct ElementRecord {
-    uint32_t dataSign;            // 0 unsigned, nonzero signed
-    uint32_t lowData;
-    float lowQuantity;
-    uint32_t highData;
-    float highQuantity;
-    uint8_t descriptor;           // Descriptor code
-    uint8_t transfer;             // TransferCode
-    uint8_t colorimetric;         // TransferCode
-    uint8_t bitDepth;
-    uint16_t packing;             // PackingCode
-    uint16_t encoding;            // EncodingCode
-    uint32_t dataOffset;
-    uint32_t endOfLinePadding;
-    uint32_t endOfImagePadding;
-    char description[32];
-};
-
-static_assert(sizeof(ElementRecord) == 72, "element record is 72 bytes");
-static_assert(offsetof(ElementRecord, dataSign) == 0);
-static_assert(offsetof(ElementRecord, lowData) == 4);
-static_assert(offsetof(ElementRecord, lowQuantity) == 8);
-static_assert(offsetof(ElementRecord, highData) == 12);
-static_assert(offsetof(ElementRecord, highQuantity) == 16);
-static_assert(offsetof(ElementRecord, descriptor) == 20);
-static_assert(offsetof(ElementRecord, transfer) == 21);
-static_assert(offsetof(ElementRecord, colorimetric) == 22);
-static_assert(offsetof(ElementRecord, bitDepth) == 23);
-static_assert(offsetof(ElementRecord, packing) == 24);
-static_assert(offsetof(ElementRecord, encoding) == 26);
-static_assert(offsetof(ElementRecord, dataOffset) == 28);
-static_assert(offsetof(ElementRecord, endOfLinePadding) == 32);
-static_assert(offsetof(ElementRecord, endOfImagePadding) == 36);
-static_assert(offsetof(ElementRecord, description) == 40);
-
-constexpr int kMaxElements = 8;
 constexpr uint32_t kMagicMachine = 0x53445058;   // "XPDS" on disk: little-endian file
 constexpr uint32_t kMagicSwapped = 0x58504453;   // "SDPX" on disk: big-endian file
 
-struct HeaderRecord {
+// Fields are public and named as in the file layout; the per-field
+// getters and setters come from HeaderAccessors (header_accessors.h).
+struct HeaderRecord : HeaderAccessors<HeaderRecord> {
     // File information section (offset 0).
     uint32_t magic;
     uint32_t imageOffset;
@@ -154,10 +123,15 @@ struct HeaderRecord {
     int timeCodeText(char* buffer) const;     // buffer >= 12 bytes; returns 11
     int userBitsText(char* buffer) const;     // buffer >= 12 bytes; returns 11
     void filmEdgeCodeText(char* buffer) const;  // buffer >= 17 bytes
+    std::string timeCodeText() const;         // "HH:MM:SS:FF", hex digits as stored
+    std::string userBitsText() const;
+    std::string filmEdgeCodeText() const;     // the 16 bytes, bounded at a zero byte
+    void setFilmEdgeCodeText(const char* text);  // at most 16 bytes, zero-padded
 
     // Writing.
     void reset();
     bool writeTo(OutStream& stream);
+    // Local time as "YYYY:MM:DD:HH:MM:SS" and the zone name, cut to 24 bytes.
     void setCreationTime(int64_t secondsSinceEpoch);
     void setSourceTime(int64_t secondsSinceEpoch);
     uint32_t setTimeCodeText(const char* text);  // parsed value or 0xFFFFFFFF
@@ -166,5 +140,76 @@ struct HeaderRecord {
 };
 
 static_assert(sizeof(HeaderRecord) == 2048, "header record is 2048 bytes");
+static_assert(std::is_standard_layout<HeaderRecord>::value, "header record mirrors the file");
+static_assert(std::is_trivially_copyable<HeaderRecord>::value, "header record is plain bytes");
+
+// Every field at its file offset.
+static_assert(offsetof(HeaderRecord, magic) == 0);
+static_assert(offsetof(HeaderRecord, imageOffset) == 4);
+static_assert(offsetof(HeaderRecord, version) == 8);
+static_assert(offsetof(HeaderRecord, fileSize) == 16);
+static_assert(offsetof(HeaderRecord, dittoKey) == 20);
+static_assert(offsetof(HeaderRecord, genericSize) == 24);
+static_assert(offsetof(HeaderRecord, industrySize) == 28);
+static_assert(offsetof(HeaderRecord, userSize) == 32);
+static_assert(offsetof(HeaderRecord, fileName) == 36);
+static_assert(offsetof(HeaderRecord, creationDate) == 136);
+static_assert(offsetof(HeaderRecord, creator) == 160);
+static_assert(offsetof(HeaderRecord, project) == 260);
+static_assert(offsetof(HeaderRecord, copyright) == 460);
+static_assert(offsetof(HeaderRecord, encryptKey) == 660);
+static_assert(offsetof(HeaderRecord, reserved1) == 664);
+static_assert(offsetof(HeaderRecord, imageOrientation) == 768);
+static_assert(offsetof(HeaderRecord, numberOfElements) == 770);
+static_assert(offsetof(HeaderRecord, pixelsPerLine) == 772);
+static_assert(offsetof(HeaderRecord, linesPerElement) == 776);
+static_assert(offsetof(HeaderRecord, elements) == 780);
+static_assert(offsetof(HeaderRecord, reserved2) == 1356);
+static_assert(offsetof(HeaderRecord, xOffset) == 1408);
+static_assert(offsetof(HeaderRecord, yOffset) == 1412);
+static_assert(offsetof(HeaderRecord, xCenter) == 1416);
+static_assert(offsetof(HeaderRecord, yCenter) == 1420);
+static_assert(offsetof(HeaderRecord, xOriginalSize) == 1424);
+static_assert(offsetof(HeaderRecord, yOriginalSize) == 1428);
+static_assert(offsetof(HeaderRecord, sourceImageFileName) == 1432);
+static_assert(offsetof(HeaderRecord, sourceDate) == 1532);
+static_assert(offsetof(HeaderRecord, inputDevice) == 1556);
+static_assert(offsetof(HeaderRecord, inputDeviceSerialNumber) == 1588);
+static_assert(offsetof(HeaderRecord, border) == 1620);
+static_assert(offsetof(HeaderRecord, pixelAspectRatio) == 1628);
+static_assert(offsetof(HeaderRecord, xScannedSize) == 1636);
+static_assert(offsetof(HeaderRecord, yScannedSize) == 1640);
+static_assert(offsetof(HeaderRecord, reserved3) == 1644);
+static_assert(offsetof(HeaderRecord, filmManufacturerId) == 1664);
+static_assert(offsetof(HeaderRecord, filmType) == 1666);
+static_assert(offsetof(HeaderRecord, perfsOffset) == 1668);
+static_assert(offsetof(HeaderRecord, prefix) == 1670);
+static_assert(offsetof(HeaderRecord, count) == 1676);
+static_assert(offsetof(HeaderRecord, format) == 1680);
+static_assert(offsetof(HeaderRecord, framePosition) == 1712);
+static_assert(offsetof(HeaderRecord, sequenceLength) == 1716);
+static_assert(offsetof(HeaderRecord, heldCount) == 1720);
+static_assert(offsetof(HeaderRecord, frameRate) == 1724);
+static_assert(offsetof(HeaderRecord, shutterAngle) == 1728);
+static_assert(offsetof(HeaderRecord, frameId) == 1732);
+static_assert(offsetof(HeaderRecord, slateInfo) == 1764);
+static_assert(offsetof(HeaderRecord, reserved4) == 1864);
+static_assert(offsetof(HeaderRecord, timeCode) == 1920);
+static_assert(offsetof(HeaderRecord, userBits) == 1924);
+static_assert(offsetof(HeaderRecord, interlaced) == 1928);
+static_assert(offsetof(HeaderRecord, fieldNumber) == 1929);
+static_assert(offsetof(HeaderRecord, videoSignal) == 1930);
+static_assert(offsetof(HeaderRecord, padding) == 1931);
+static_assert(offsetof(HeaderRecord, horizontalSampleRate) == 1932);
+static_assert(offsetof(HeaderRecord, verticalSampleRate) == 1936);
+static_assert(offsetof(HeaderRecord, temporalFrameRate) == 1940);
+static_assert(offsetof(HeaderRecord, timeOffset) == 1944);
+static_assert(offsetof(HeaderRecord, gamma) == 1948);
+static_assert(offsetof(HeaderRecord, blackLevel) == 1952);
+static_assert(offsetof(HeaderRecord, blackGain) == 1956);
+static_assert(offsetof(HeaderRecord, breakPoint) == 1960);
+static_assert(offsetof(HeaderRecord, whiteLevel) == 1964);
+static_assert(offsetof(HeaderRecord, integrationTimes) == 1968);
+static_assert(offsetof(HeaderRecord, reserved5) == 1972);
 
 }  // namespace dpx

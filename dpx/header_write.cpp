@@ -1,6 +1,7 @@
 // Reset values, writing the header and patching its final fields in place.
 #include "dpx/header_record.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "dpx/byte_order.h"
@@ -41,12 +42,14 @@ void resetElement(ElementRecord& e) {
     std::memset(e.description, 0, sizeof e.description);
 }
 
-// Writes one field at its offset in file order; the record stays in machine order.
+// Writes one field at its offset in file order; the record stays in machine
+// order. A short write fails as well as a refused one: a field cut short
+// would leave a wrong value in the file.
 template <typename T>
-bool writeFieldAt(OutStream& stream, int32_t offset, T value, bool swap) {
-    if (!stream.seek(offset, FromStart)) return false;
+bool writeFieldAt(OutStream& stream, size_t offset, T value, bool swap) {
+    if (!stream.seek(static_cast<int32_t>(offset), FromStart)) return false;
     if (swap) swapInPlace(value);
-    return stream.write(&value, sizeof value) != 0;
+    return stream.write(&value, sizeof value) == sizeof value;
 }
 
 }  // namespace
@@ -131,6 +134,8 @@ void HeaderRecord::reset() {
     std::memset(reserved5, 0, sizeof reserved5);
 }
 
+// The record goes back to machine order even after a short write, so it
+// stays usable by the caller.
 bool HeaderRecord::writeTo(OutStream& stream) {
     if (!convertByteOrder()) return false;
     const bool written = stream.write(this, sizeof(HeaderRecord)) == sizeof(HeaderRecord);
@@ -147,12 +152,16 @@ void HeaderRecord::recountElements() {
 bool HeaderRecord::writeFinalFields(OutStream& stream) {
     recountElements();
     const bool swap = requiresByteSwap();
-    if (!writeFieldAt(stream, 4, imageOffset, swap)) return false;
-    if (!writeFieldAt(stream, 16, fileSize, swap)) return false;
-    if (!writeFieldAt(stream, 770, numberOfElements, swap)) return false;
+    if (!writeFieldAt(stream, offsetof(HeaderRecord, imageOffset), imageOffset, swap)) return false;
+    if (!writeFieldAt(stream, offsetof(HeaderRecord, fileSize), fileSize, swap)) return false;
+    if (!writeFieldAt(stream, offsetof(HeaderRecord, numberOfElements), numberOfElements, swap))
+        return false;
+    // Every defined element, also one after an unused element.
     for (int i = 0; i < kMaxElements; ++i) {
         if (elements[i].descriptor == 0xFF) continue;
-        if (!writeFieldAt(stream, 808 + 72 * i, elements[i].dataOffset, swap)) return false;
+        const size_t at = offsetof(HeaderRecord, elements) + sizeof(ElementRecord) * i +
+                          offsetof(ElementRecord, dataOffset);
+        if (!writeFieldAt(stream, at, elements[i].dataOffset, swap)) return false;
     }
     return true;
 }

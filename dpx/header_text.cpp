@@ -1,0 +1,72 @@
+// Time code, user bits and film edge code as text.
+#include "dpx/header_record.h"
+
+#include <cstring>
+
+namespace dpx {
+
+namespace {
+
+constexpr size_t kFilmEdgeCodeOffset = 1664;
+constexpr size_t kFilmEdgeCodeLength = 16;
+static_assert(offsetof(HeaderRecord, count) + sizeof(HeaderRecord::count) ==
+                  kFilmEdgeCodeOffset + kFilmEdgeCodeLength,
+              "film edge code fields are contiguous");
+
+// Eight four-bit groups, most significant first, as "%c%c:%c%c:%c%c:%c%c".
+int formatNibbles(uint32_t value, char* buffer) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    int pos = 0;
+    for (int group = 0; group < 8; ++group) {
+        if (group > 0 && group % 2 == 0) buffer[pos++] = ':';
+        buffer[pos++] = kDigits[(value >> (28 - 4 * group)) & 0xF];
+    }
+    buffer[pos] = '\0';
+    return pos;
+}
+
+}  // namespace
+
+int HeaderRecord::timeCodeText(char* buffer) const { return formatNibbles(timeCode, buffer); }
+
+int HeaderRecord::userBitsText(char* buffer) const { return formatNibbles(userBits, buffer); }
+
+std::string HeaderRecord::timeCodeText() const {
+    char buffer[12];
+    return std::string(buffer, timeCodeText(buffer));
+}
+
+std::string HeaderRecord::userBitsText() const {
+    char buffer[12];
+    return std::string(buffer, userBitsText(buffer));
+}
+
+void HeaderRecord::filmEdgeCodeText(char* buffer) const {
+    std::memcpy(buffer, reinterpret_cast<const char*>(this) + kFilmEdgeCodeOffset, kFilmEdgeCodeLength);
+    buffer[kFilmEdgeCodeLength] = '\0';
+}
+
+std::string HeaderRecord::filmEdgeCodeText() const {
+    char buffer[kFilmEdgeCodeLength + 1];
+    filmEdgeCodeText(buffer);
+    return std::string(buffer);
+}
+
+void HeaderRecord::setFilmEdgeCodeText(const char* text) {
+    setTextField(reinterpret_cast<char*>(this) + kFilmEdgeCodeOffset, kFilmEdgeCodeLength, text);
+}
+
+uint32_t HeaderRecord::setTimeCodeText(const char* text) {
+    if (!text || std::strlen(text) != 11) return 0xFFFFFFFF;
+    static const int kDigitPositions[8] = {0, 1, 3, 4, 6, 7, 9, 10};
+    uint32_t value = 0;
+    for (int pos : kDigitPositions) {
+        const char c = text[pos];
+        if (c < '0' || c > '9') return 0xFFFFFFFF;
+        value = (value << 4) | static_cast<uint32_t>(c - '0');
+    }
+    timeCode = value;
+    return value;
+}
+
+}  // namespace dpx
