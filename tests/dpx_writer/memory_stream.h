@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "dpx/stream.h"
@@ -45,6 +46,30 @@ public:
         return static_cast<uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3];
     }
     std::vector<uint8_t> data() const { return std::vector<uint8_t>(bytes.begin() + std::min<size_t>(2048, bytes.size()), bytes.end()); }
+};
+
+// An InStream over bytes in memory.
+class MemoryInStream : public InStream {
+public:
+    explicit MemoryInStream(std::vector<uint8_t> content) : bytes(std::move(content)) {}
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+
+    void rewind() override { position = 0; }
+    size_t read(void* buffer, size_t count) override {
+        const size_t n = position < bytes.size() ? std::min(count, bytes.size() - position) : 0;
+        if (n) std::memcpy(buffer, bytes.data() + position, n);
+        position += n;
+        return n;
+    }
+    bool endOfFile() override { return position >= bytes.size(); }
+    bool seek(int32_t offset, SeekOrigin origin) override {
+        int64_t base = origin == FromStart ? 0 : origin == FromCurrent ? static_cast<int64_t>(position)
+                                                                        : static_cast<int64_t>(bytes.size());
+        if (base + offset < 0) return false;
+        position = static_cast<size_t>(base + offset);
+        return true;
+    }
 };
 
 }  // namespace kestrix_test
