@@ -150,7 +150,7 @@ bool Writer::writeElement(int index, const void* data) {
 }
 
 bool Writer::writeElementBytes(int index, const void* data, size_t count) {
-    if (!usable(index) || !reserve(count)) return false;
+    if (!usable(index) || (!data && count != 0) || !reserve(count)) return false;
     header.elements[index].dataOffset = fileOffset;
     fileOffset += static_cast<uint32_t>(count);
     return outStream->write(data, count) == count && count != 0;
