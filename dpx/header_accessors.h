@@ -4,13 +4,15 @@
 // touches the record: setters do nothing, getters return the field's
 // undefined value. Text setters copy at most the field's width from a
 // terminated text and zero the rest; text getters are bounded by the width.
-// No accessor checks a value against the code lists.
+// No accessor checks a value against the code lists; code setters also
+// take the code list's enum.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "dpx/code_lists.h"
 #include "dpx/element_record.h"
 #include "dpx/text_field.h"
 
@@ -52,6 +54,7 @@ public:
     // Image information section.
     uint16_t getImageOrientation() const { return rec().imageOrientation; }
     void setImageOrientation(uint16_t v) { rec().imageOrientation = v; }
+    void setImageOrientation(Orientation v) { setImageOrientation(static_cast<uint16_t>(v)); }
     uint16_t getNumberOfElements() const { return rec().numberOfElements; }
     void setNumberOfElements(uint16_t v) { rec().numberOfElements = v; }
     uint32_t getPixelsPerLine() const { return rec().pixelsPerLine; }
@@ -72,17 +75,22 @@ public:
     void setHighQuantity(int i, float v) { set(i, &ElementRecord::highQuantity, v); }
     uint8_t getDescriptor(int i) const { return get(i, &ElementRecord::descriptor, kU8); }
     void setDescriptor(int i, uint8_t v) { set(i, &ElementRecord::descriptor, v); }
+    void setDescriptor(int i, Descriptor v) { setDescriptor(i, static_cast<uint8_t>(v)); }
     uint8_t getTransfer(int i) const { return get(i, &ElementRecord::transfer, kU8); }
     void setTransfer(int i, uint8_t v) { set(i, &ElementRecord::transfer, v); }
+    void setTransfer(int i, TransferCode v) { setTransfer(i, static_cast<uint8_t>(v)); }
     uint8_t getColorimetric(int i) const { return get(i, &ElementRecord::colorimetric, kU8); }
     void setColorimetric(int i, uint8_t v) { set(i, &ElementRecord::colorimetric, v); }
+    void setColorimetric(int i, TransferCode v) { setColorimetric(i, static_cast<uint8_t>(v)); }
     uint8_t getBitDepth(int i) const { return get(i, &ElementRecord::bitDepth, kU8); }
     void setBitDepth(int i, uint8_t v) { set(i, &ElementRecord::bitDepth, v); }
     uint16_t getPacking(int i) const { return get(i, &ElementRecord::packing, kU16); }
     void setPacking(int i, uint16_t v) { set(i, &ElementRecord::packing, v); }
+    void setPacking(int i, PackingCode v) { setPacking(i, static_cast<uint16_t>(v)); }
     uint16_t getEncoding(int i) const { return get(i, &ElementRecord::encoding, kU16); }
     // Stores 1 for any nonzero value.
     void setEncoding(int i, uint16_t v) { set(i, &ElementRecord::encoding, uint16_t(v ? 1 : 0)); }
+    void setEncoding(int i, EncodingCode v) { setEncoding(i, static_cast<uint16_t>(v)); }
     uint32_t getDataOffset(int i) const { return get(i, &ElementRecord::dataOffset, kU32); }
     void setDataOffset(int i, uint32_t v) { set(i, &ElementRecord::dataOffset, v); }
     uint32_t getEndOfLinePadding(int i) const { return get(i, &ElementRecord::endOfLinePadding, kU32); }
@@ -172,6 +180,7 @@ public:
     void setFieldNumber(uint8_t v) { rec().fieldNumber = v; }
     uint8_t getVideoSignal() const { return rec().videoSignal; }
     void setVideoSignal(uint8_t v) { rec().videoSignal = v; }
+    void setVideoSignal(VideoSignal v) { setVideoSignal(static_cast<uint8_t>(v)); }
     uint8_t getPadding() const { return rec().padding; }
     void setPadding(uint8_t v) { rec().padding = v; }
     float getHorizontalSampleRate() const { return rec().horizontalSampleRate; }

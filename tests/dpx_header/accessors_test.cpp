@@ -217,6 +217,28 @@ TEST(HeaderAccessors, EncodingSetterStoresOneForAnyNonzero) {
     }
 }
 
+TEST(HeaderAccessors, CodeSettersTakeTheCodeListEnums) {
+    HeaderRecord h;
+    h.setImageOrientation(dpx::Orientation::BottomToTopRightToLeft);
+    h.setDescriptor(2, dpx::Descriptor::RGBA);
+    h.setTransfer(2, dpx::TransferCode::Linear);
+    h.setColorimetric(2, dpx::TransferCode::ItuR709_4);
+    h.setPacking(2, dpx::PackingCode::FilledMethodA);
+    h.setEncoding(2, dpx::EncodingCode::RunLength);
+    h.setVideoSignal(dpx::VideoSignal::Pal);
+    EXPECT_EQ(7, h.imageOrientation);
+    EXPECT_EQ(51, h.elements[2].descriptor);
+    EXPECT_EQ(2, h.elements[2].transfer);
+    EXPECT_EQ(6, h.elements[2].colorimetric);
+    EXPECT_EQ(1, h.elements[2].packing);
+    EXPECT_EQ(1, h.elements[2].encoding);
+    EXPECT_EQ(2, h.videoSignal);
+    const std::vector<uint8_t> before = bytesOf(h);
+    h.setDescriptor(8, dpx::Descriptor::RGB);
+    h.setPacking(-1, dpx::PackingCode::Packed);
+    EXPECT_EQ(before, bytesOf(h));
+}
+
 // A text accessor pair and the field it owns.
 struct TextAccessor {
     const char* name;

@@ -30,3 +30,133 @@ TEST(DefaultStreams, WriteThenReadBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the calls that the default operations make through the virtual slots.
+class CountingInStream : public InStream {
+public:
+    void close() override {
+        ++closes;
+        InStream::close();
+    }
+    size_t read(void* buffer, size_t bytes) override {
+        ++reads;
+        return InStream::read(buffer, bytes);
+    }
+    FILE* file() const { return fp; }
+    int closes = 0;
+    int reads = 0;
+};
+
+class PeekOutStream : public OutStream {
+public:
+    FILE* file() const { return fp; }
+};
+
+TEST(DefaultStreams, NoOpenFileGivesTheDefaultAnswers) {
+    InStream in;
+    char buf[4] = {};
+    EXPECT_EQ(0u, in.read(buf, 4));
+    EXPECT_EQ(0u, in.readRaw(buf, 4));
+    EXPECT_TRUE(in.endOfFile());
+    EXPECT_TRUE(in.seek(10, FromStart));
+    in.rewind();
+    in.close();
+
+    OutStream out;
+    EXPECT_EQ(0u, out.write("abc", 3));
+    EXPECT_TRUE(out.seek(10, FromEnd));
+    out.flush();
+    out.close();
+}
+
+TEST(DefaultStreams, OpenFailsForMissingFileAndClosesThePreviousThroughClose) {
+    kestrix_test::TempDir dir;
+    kestrix_test::writeFile(dir.file("a"), {1, 2, 3});
+    kestrix_test::writeFile(dir.file("b"), {4, 5});
+    CountingInStream in;
+    EXPECT_FALSE(in.open(dir.file("missing").c_str()));
+    EXPECT_EQ(0, in.closes);
+    ASSERT_TRUE(in.open(dir.file("a").c_str()));
+    ASSERT_TRUE(in.open(dir.file("b").c_str()));
+    EXPECT_EQ(1, in.closes);
+    uint8_t buf[4] = {};
+    EXPECT_EQ(2u, in.readRaw(buf, 4));
+    EXPECT_EQ(1, in.reads) << "readRaw goes through read";
+    EXPECT_EQ(4, buf[0]);
+    in.close();
+    EXPECT_EQ(nullptr, in.file());
+}
+
+TEST(DefaultStreams, SeekOriginsAndEndOfFile) {
+    kestrix_test::TempDir dir;
+    kestrix_test::writeFile(dir.file("a"), {10, 11, 12, 13, 14, 15});
+    InStream in;
+    ASSERT_TRUE(in.open(dir.file("a").c_str()));
+    uint8_t b = 0;
+    EXPECT_TRUE(in.seek(2, FromStart));
+    EXPECT_EQ(1u, in.read(&b, 1));
+    EXPECT_EQ(12, b);
+    EXPECT_TRUE(in.seek(1, FromCurrent));
+    EXPECT_EQ(1u, in.read(&b, 1));
+    EXPECT_EQ(14, b);
+    EXPECT_TRUE(in.seek(-6, FromEnd));
+    EXPECT_EQ(1u, in.read(&b, 1));
+    EXPECT_EQ(10, b);
+    // Any other origin value counts from the start.
+    EXPECT_TRUE(in.seek(5, static_cast<SeekOrigin>(7)));
+    EXPECT_EQ(1u, in.read(&b, 1));
+    EXPECT_EQ(15, b);
+    EXPECT_FALSE(in.seek(-1, FromStart));
+    EXPECT_FALSE(in.endOfFile());
+    EXPECT_EQ(0u, in.read(&b, 1));
+    EXPECT_TRUE(in.endOfFile());
+    in.rewind();
+    EXPECT_FALSE(in.endOfFile());
+    EXPECT_EQ(1u, in.read(&b, 1));
+    EXPECT_EQ(10, b);
+    in.close();
+}
+
+TEST(DefaultStreams, OutputOpenTruncatesAndSeeksPastTheEnd) {
+    kestrix_test::TempDir dir;
+    const std::string path = dir.file("o");
+    kestrix_test::writeFile(path, std::vector<uint8_t>(100, 0xAA));
+    OutStream out;
+    ASSERT_TRUE(out.open(path.c_str()));
+    EXPECT_EQ(2u, out.write("xy", 2));
+    EXPECT_TRUE(out.seek(2, FromCurrent));
+    EXPECT_EQ(1u, out.write("z", 1));
+    EXPECT_TRUE(out.seek(-1, FromEnd));
+    EXPECT_EQ(1u, out.write("w", 1));
+    EXPECT_TRUE(out.seek(0, static_cast<SeekOrigin>(9)));
+    EXPECT_EQ(1u, out.write("X", 1));
+    out.flush();
+    EXPECT_EQ((std::vector<uint8_t>{'X', 'y', 0, 0, 'w'}), kestrix_test::readFile(path));
+    out.close();
+    EXPECT_FALSE(out.open(dir.file("no/such/folder").c_str()));
+}
+
+TEST(DefaultStreams, DestructorsCloseNothing) {
+    kestrix_test::TempDir dir;
+    kestrix_test::writeFile(dir.file("a"), {1});
+    FILE* in = nullptr;
+    FILE* out = nullptr;
+    {
+        CountingInStream s;
+        ASSERT_TRUE(s.open(dir.file("a").c_str()));
+        in = s.file();
+        PeekOutStream o;
+        ASSERT_TRUE(o.open(dir.file("b").c_str()));
+        out = o.file();
+    }
+    // Both files are still open: the owner closes them.
+    EXPECT_EQ(0, std::fseek(in, 0, SEEK_SET));
+    EXPECT_EQ(1u, std::fwrite("q", 1, 1, out));
+    EXPECT_EQ(0, std::fclose(in));
+    EXPECT_EQ(0, std::fclose(out));
+    EXPECT_EQ((std::vector<uint8_t>{'q'}), kestrix_test::readFile(dir.file("b")));
+}
+
+}  // namespace
