@@ -150,6 +150,8 @@ TEST(Cli, EncodeRefusesBadInput) {
     EXPECT_EQ(1, runTool("encode " + shellQuote(dir.file("missing.png")) + " " + out + " --bits 8", &log));
     EXPECT_NE(0, runTool("encode " + shellQuote(dir.file("in.raw")) + " " + out + " --bits 9", &log));
     EXPECT_NE(0, runTool("encode " + shellQuote(dir.file("in.raw")) + " " + out + " --bits 10 --packing c", &log));
+    EXPECT_NE(0, runTool("encode " + shellQuote(dir.file("in.raw")) + " " + out + " --bits 16 --packing a", &log));
+    EXPECT_NE(std::string::npos, log.find("10 and 12 bits")) << log;
 }
 
 // A source with padded lines and filled-in header fields, rewritten at

@@ -16,12 +16,17 @@ uint16_t WriteSettings::packingCode() const {
     return bits == 10 || bits == 12 ? 1 : 0;
 }
 
+std::string WriteSettings::check() const {
+    if (!packing.empty() && bits != 10 && bits != 12) return "--packing applies to 10 and 12 bits only";
+    return std::string();
+}
+
 void addWriteOptions(CLI::App& command, WriteSettings& settings) {
     command.add_option("--bits", settings.bits, "bits per sample")
         ->required()
         ->check(CLI::IsMember({8, 10, 12, 16, 32, 64}));
     command.add_option("--packing", settings.packing,
-                       "packed, or filled to 32-bit words by method a or b (default a for 10 and 12 bits)")
+                       "10 and 12 bits: packed, or filled to 32-bit words by method a or b (default a)")
         ->check(CLI::IsMember({"packed", "a", "b"}));
     command.add_option("--endian", settings.endian, "byte order of the file (default big)")
         ->check(CLI::IsMember({"little", "big"}));

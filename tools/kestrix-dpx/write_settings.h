@@ -21,6 +21,7 @@ struct WriteSettings {
     std::string endian = "big";   // "little" or "big"
 
     uint16_t packingCode() const;
+    std::string check() const;  // empty, or what is wrong with the combination
     bool bigEndian() const { return endian == "big"; }
 };
 
