@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Times kestrix-dpx against ffmpeg and against plain reads of the same files,
-# in one run, on 4096 x 3112 frames that ffmpeg writes. Each section makes its
-# frames, times the commands and prints one line per command with the ratio
-# to its reference.
+# Times kestrix-dpx against ffmpeg (and decoding against plain reads of the
+# same files), in one run, on 4096 x 3112 RGB frames.
 #
-#   bench/compare.sh [BUILD_DIR]      (default: build/release)
+#   bench/compare.sh [section...]    sections: decode encode (default: all)
 #
-# Sections: decode (below); more sections are added the same way: a function
-# named section_<name>, listed in SECTIONS at the end.
+# BUILD names the build folder (default build/release); DIR the folder the
+# frames are written to (default /dev/shm when present, else /tmp), the same
+# for every tool. Each section is a function section_<name> listed in
+# SECTIONS at the end; it makes its frames, times the commands and prints one
+# line per command.
 set -euo pipefail
 
-here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-$here/../build/release}"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD:-$root/build/release}"
 tool="$build/bin/kestrix-dpx"
-[ -x "$tool" ] || { echo "no $tool: build the release preset first" >&2; exit 1; }
+[ -x "$tool" ] || { echo "no $tool: build the release preset first (cmake --build --preset release)" >&2; exit 1; }
 command -v ffmpeg >/dev/null || { echo "ffmpeg is missing (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
-work="$(mktemp -d)"
+dir="${DIR:-}"
+if [ -z "$dir" ]; then
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then dir=/dev/shm; else dir="${TMPDIR:-/tmp}"; fi
+fi
+work="$(mktemp -d "$dir/kestrix-compare-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 ff="ffmpeg -nostdin -hide_banner -loglevel error -y"
 width=4096
@@ -62,10 +67,18 @@ row() {
   printf "  %-50s %8.3f s  %6sx %s\n" "$1" "$2" "$(div "$4" "$2")" "$3"
 }
 
+now_ns() { date +%s%N; }
+
+# One frame of random 16-bit RGB samples, little-endian.
+raw_frame() {
+  [ -f "$work/F.raw" ] || head -c $((width * height * 6)) /dev/urandom > "$work/F.raw"
+  echo "$work/F.raw"
+}
+
 # --- decode ----------------------------------------------------------------
 
 section_decode() {
-  echo "decode: ${width}x${height} RGB, $repeat decodes to uint16 (processes included), $procs processors"
+  echo "== decode: ${width}x${height} RGB, $repeat decodes to uint16 (processes included), $procs processors, files in $dir"
 
   local f10 t_ff t_pool t_inline
   f10=$(make_frame 10bit-filledA-be gbrp10be)
@@ -102,9 +115,41 @@ section_decode() {
   row "kestrix-dpx decode F --repeat $repeat --threads 0" "$t_be_inline" "faster than ffmpeg" "$t_be_ff"
 }
 
+# --- encode ----------------------------------------------------------------
+
+section_encode() {
+  local raw; raw=$(raw_frame)
+  echo "== encode: ${width}x${height} RGB from 16-bit samples to 10-bit filled A big-endian, $repeat times, files in $dir"
+  local line
+  line=$("$tool" encode "$raw" "$work/k.dpx" --bits 10 --packing a --endian big --width $width --height $height \
+           --descriptor 50 --type uint16 --repeat $repeat)
+  local kestrix_ms; kestrix_ms=$(echo "$line" | sed -n 's/.*mean \([0-9.]*\) ms.*/\1/p')
+
+  local start end
+  start=$(now_ns)
+  for _ in $(seq $repeat); do
+    ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb48le -s ${width}x${height} -i "$raw" \
+      -pix_fmt gbrp10be "$work/f.dpx"
+  done
+  end=$(now_ns)
+  local ffmpeg_ms; ffmpeg_ms=$(awk -v a="$start" -v b="$end" -v n=$repeat 'BEGIN { printf "%.2f", (b - a) / 1e6 / n }')
+
+  # Both tools must have written the same image data (ffmpeg's header is 1664 bytes).
+  if cmp -s <(tail -c +2049 "$work/k.dpx") <(tail -c +1665 "$work/f.dpx"); then
+    local same="identical image data"
+  else
+    local same="IMAGE DATA DIFFERS"
+  fi
+  printf "kestrix-dpx encode   %8.2f ms/frame\n" "$kestrix_ms"
+  printf "ffmpeg               %8.2f ms/frame\n" "$ffmpeg_ms"
+  awk -v k="$kestrix_ms" -v f="$ffmpeg_ms" 'BEGIN { printf "speed-up             %8.2fx\n", f / k }'
+  echo "($same)"
+}
+
 # --- run -------------------------------------------------------------------
 
-SECTIONS=(decode)
+SECTIONS=(decode encode)
+[ $# -eq 0 ] || SECTIONS=("$@")
 for s in "${SECTIONS[@]}"; do
   "section_$s"
 done
