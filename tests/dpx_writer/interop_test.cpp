@@ -13,7 +13,7 @@
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::ElementSpec;
+using kestrix_test::ElementSetup;
 
 struct InteropCase {
     uint8_t bitDepth;
@@ -55,14 +55,14 @@ std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, con
     OutStream out;
     EXPECT_TRUE(out.open(path.c_str()));
     dpx::Writer w;
-    ElementSpec spec;
-    spec.descriptor = c.descriptor;
-    spec.bitDepth = c.bitDepth;
-    spec.packing = c.packing;
+    ElementSetup setup;
+    setup.descriptor = c.descriptor;
+    setup.bitDepth = c.bitDepth;
+    setup.packing = c.packing;
     w.setOutStream(&out);
     w.setFileInformation("interop.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, c.bigEndian);
     w.setImageSize(width, kHeight);
-    kestrix_test::defineElement(w, 0, spec);
+    kestrix_test::defineElement(w, 0, setup);
     EXPECT_TRUE(w.writeHeader());
     if (c.bitDepth == 8) {
         std::vector<uint8_t> bytes(n);
