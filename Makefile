@@ -20,6 +20,7 @@ $(foreach p,$(PRESETS) tsan debug,$(eval $(call preset_rules,$(p))))
 test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
+	$(MAKE) test-tsan
 
 clean:
 	rm -rf build
