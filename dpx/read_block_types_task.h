@@ -1,0 +1,35 @@
+// One row of whole-byte samples converted from the element's natural type.
+#pragma once
+
+#include <IlmThreadPool.h>
+
+#include <cstdint>
+
+#include "dpx/sample_convert.h"
+#include "dpx/task_sync.h"
+
+namespace dpx {
+
+template <class STREAM, class IR, class BUF>
+class ReadBlockTypesTask : public IlmThread::Task {
+public:
+    ReadBlockTypesTask(IlmThread::TaskGroup* group, BUF* output, int32_t row, int32_t count,
+                       unsigned char* rowBytes)
+        : IlmThread::Task(group), output(output), row(row), count(count),
+          rowBuffer(reinterpret_cast<IR*>(rowBytes)) {}
+    ~ReadBlockTypesTask() override { delete[] reinterpret_cast<unsigned char*>(rowBuffer); }
+
+    void execute() override {
+        BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
+        const IR* in = rowBuffer;
+        for (int32_t i = 0; i < count; ++i) out[i] = Convert<IR, BUF>::apply(in[i]);
+        taskFinished(_group);
+    }
+
+    BUF* output;     // the caller's buffer, not owned
+    int32_t row;     // region row
+    int32_t count;   // samples per region row
+    IR* rowBuffer;   // the row as read, owned
+};
+
+}  // namespace dpx

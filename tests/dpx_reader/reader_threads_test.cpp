@@ -1,0 +1,104 @@
+// Decoding on the global pool: any number of worker threads gives the same
+// samples as none, and a failed row still waits for the rows queued before it.
+#include <gtest/gtest.h>
+
+#include <IlmThreadPool.h>
+
+#include <thread>
+
+#include "dpx/reader.h"
+#include "tests/dpx_reader/fixture.h"
+#include "tests/dpx_reader/reader_support.h"
+
+using dpx::Region;
+using dpx::SampleType;
+using namespace fixture;
+
+namespace {
+
+struct PoolSize {
+    explicit PoolSize(int n) { IlmThread::ThreadPool::globalThreadPool().setNumThreads(n); }
+    ~PoolSize() { IlmThread::ThreadPool::globalThreadPool().setNumThreads(0); }
+};
+
+struct DepthCase {
+    uint8_t depth;
+    uint16_t packing;
+};
+const DepthCase kDepths[] = {{8, 0}, {10, 0}, {10, 1}, {10, 2}, {12, 0},
+                             {12, 1}, {12, 2}, {16, 0}, {32, 0}, {64, 0}};
+
+std::vector<uint64_t> samplesFor(const Layout& l, uint32_t seed) {
+    auto s = randomSamples(l, seed);
+    if (l.bitDepth == 32)
+        for (auto& v : s) v = 0x3F000000u | (v & 0x7FFFFF);  // floats in [0.5, 1)
+    if (l.bitDepth == 64)
+        for (auto& v : s) v = 0x4000000000000000ull | (v & 0xFFFFFFFFFFFFFull);
+    return s;
+}
+
+}  // namespace
+
+TEST(ReaderThreads, ManyWorkersMatchNone) {
+    for (const DepthCase& d : kDepths)
+        for (bool big : {false, true}) {
+            Layout l;
+            l.descriptor = 51;
+            l.bitDepth = d.depth;
+            l.packing = d.packing;
+            l.width = 67;
+            l.height = 64;
+            l.bigEndian = big;
+            SCOPED_TRACE(::testing::Message() << int(d.depth) << "/" << d.packing << " big " << big);
+            const auto bytes = file(l, samplesFor(l, d.depth));
+            for (SampleType t : {SampleType::UInt8, SampleType::UInt16, SampleType::Float32}) {
+                for (Region r : {whole(l), Region{3, 5, 60, 50}}) {
+                    std::vector<uint8_t> inline_, pooled;
+                    {
+                        PoolSize none(0);
+                        inline_ = decode(bytes, t, r);
+                    }
+                    {
+                        PoolSize many(8);
+                        pooled = decode(bytes, t, r);
+                    }
+                    ASSERT_FALSE(inline_.empty());
+                    EXPECT_EQ(inline_, pooled);
+                }
+            }
+        }
+}
+
+TEST(ReaderThreads, FailedFetchWaitsForQueuedRows) {
+    PoolSize many(8);
+    for (const DepthCase& d : kDepths) {
+        if (d.depth >= 32) continue;
+        Layout l;
+        l.bitDepth = d.depth;
+        l.packing = d.packing;
+        l.width = 300;
+        l.height = 10;
+        SCOPED_TRACE(::testing::Message() << int(d.depth) << "/" << d.packing);
+        expectFailureAtRow5(l, d.depth == 8 ? SampleType::UInt32 : SampleType::Float32);
+    }
+}
+
+// Readers on separate streams share the pool from several threads at once.
+TEST(ReaderThreads, ConcurrentReaders) {
+    PoolSize many(4);
+    Layout l;
+    l.bitDepth = 10;
+    l.packing = 1;
+    l.width = 129;
+    l.height = 40;
+    l.bigEndian = true;
+    const auto samples = randomSamples(l, 77);
+    const auto bytes = file(l, samples);
+    const auto want = expected(l, samples, SampleType::UInt16, whole(l));
+    std::vector<std::vector<uint8_t>> results(4);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([&, i] { results[i] = decode(bytes, SampleType::UInt16, whole(l)); });
+    for (auto& t : threads) t.join();
+    for (const auto& r : results) EXPECT_EQ(r, want);
+}
