@@ -1,0 +1,72 @@
+// The host's suites behind an SPBasicSuite: acquired and released by name and
+// version, counted, so a host can check at the end that every acquired suite was
+// released. An unknown name or version is refused, as is a suite switched off
+// (a fault switch: "this host has no such suite").
+//
+// SPBasicSuite's functions carry no context, so one registry is current at a time:
+// the most recently constructed live one.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hosts/common/host_memory.h"
+#include "sdk/pica/sp_basic_suite.h"
+
+namespace kestrix_host {
+
+struct SuiteUse {
+    std::string name;
+    int32_t version = 0;
+    int acquired = 0;
+    int released = 0;
+    int refused = 0;  // acquisitions refused while switched off
+};
+
+class SuiteRegistry {
+public:
+    // Blocks of AllocateBlock come from `memory`, owned by "SPBasicSuite".
+    explicit SuiteRegistry(HostMemory& memory);
+    ~SuiteRegistry();
+    SuiteRegistry(const SuiteRegistry&) = delete;
+    SuiteRegistry& operator=(const SuiteRegistry&) = delete;
+
+    // The basic suite to hand to plug-ins; itself acquirable as "SP Basic Suite" 4.
+    const SPBasicSuite* basicSuite() const { return &basic_; }
+    HostMemory& memory() const { return memory_; }
+
+    // `suite` must live as long as the registry.
+    void add(const std::string& name, int32_t version, const void* suite);
+    // Fault switch: while off, acquiring the suite is refused as if unknown.
+    void setAvailable(const std::string& name, int32_t version, bool available);
+
+    SPErr acquire(const char* name, int32_t version, const void** suite);
+    SPErr release(const char* name, int32_t version);
+
+    std::vector<SuiteUse> uses() const;       // every suite ever asked for
+    std::vector<SuiteUse> unreleased() const; // acquired more often than released
+    std::vector<std::string> misuse() const;  // releases of suites not acquired
+    std::vector<std::string> unknownRequests() const;  // names and versions the host lacks
+    bool allReleased() const { return unreleased().empty(); }
+
+private:
+    struct Entry {
+        const void* suite = nullptr;
+        bool available = true;
+        SuiteUse use;
+    };
+    using Key = std::pair<std::string, int32_t>;
+
+    HostMemory& memory_;
+    SPBasicSuite basic_;
+    mutable std::mutex mutex_;
+    std::map<Key, Entry> entries_;
+    std::vector<std::string> misuse_;
+    std::vector<std::string> unknown_;
+};
+
+}  // namespace kestrix_host
