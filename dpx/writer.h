@@ -1,0 +1,63 @@
+// Writes one DPX file: the header, the image data of each element, and at the
+// end the header fields that depend on where the data landed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dpx/header_record.h"
+#include "dpx/sample_type.h"
+
+class OutStream;
+
+namespace dpx {
+
+class Writer {
+public:
+    Writer();
+    virtual ~Writer();  // neither finishes the file nor closes the stream
+
+    // The stream written to; not owned.
+    void setOutStream(OutStream* stream);
+
+    // Null texts leave their fields as they are, except the creation date
+    // (the current time) and the creator ("Kestrix DPX library").
+    // otherByteOrder reverses the file's byte order (each true call again).
+    void setFileInformation(const char* fileName, const char* creationDate, const char* creator,
+                            const char* project, const char* copyright, uint32_t encryptKey,
+                            bool otherByteOrder);
+
+    void setImageSize(uint32_t width, uint32_t height);
+
+    // Fills element `index` (0 to 7; others are ignored) and recounts the elements.
+    void defineElement(int index, uint8_t descriptor, uint8_t bitDepth, uint8_t transfer,
+                       uint8_t colorimetric, uint16_t packing, int encoding, uint32_t dataSign,
+                       uint32_t lowData, float lowQuantity, uint32_t highData, float highQuantity,
+                       uint32_t endOfLinePadding, uint32_t endOfImagePadding);
+
+    bool writeHeader();
+
+    // Writes element `index` from the caller's samples: lines from the top, each
+    // width x components samples followed by end-of-line padding bytes that are skipped.
+    bool writeElement(int index, const void* data, SampleType type);
+    bool writeElement(int index, const void* data);  // with sampleTypeOf(index)
+
+    // Writes `count` bytes as they are, as the data of element `index`.
+    bool writeElementBytes(int index, const void* data, size_t count);
+
+    // Sets fileSize and patches the final header fields in place.
+    bool finish();
+
+    HeaderRecord header;    // the header being written
+    uint32_t fileOffset;    // where the next byte of image data goes
+    OutStream* outStream;   // not owned; null until setOutStream
+
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+private:
+    bool usable(int index) const;
+    bool reserve(uint64_t bytes) const;
+};
+
+}  // namespace dpx

@@ -1,0 +1,198 @@
+// Files the writer produces, decoded by ffmpeg and GraphicsMagick: every
+// sample equals what the writer was given, at the element's precision.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+#include "dpx/stream.h"
+#include "dpx/writer.h"
+#include "tests/dpx_writer/writer_fixture.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+using dpx::SampleType;
+using kestrix_test::ElementSpec;
+
+struct InteropCase {
+    uint8_t bitDepth;
+    uint16_t packing;
+    uint8_t descriptor;  // 50 RGB, 51 RGBA, 6 luma
+    bool bigEndian;
+};
+
+std::string caseName(const InteropCase& c) {
+    std::ostringstream s;
+    s << int(c.bitDepth) << (c.packing == 0 ? "_plain" : c.packing == 1 ? "_a" : "_b")
+      << (c.descriptor == 50 ? "_rgb" : c.descriptor == 51 ? "_rgba" : "_luma") << (c.bigEndian ? "_be" : "_le");
+    return s.str();
+}
+
+void PrintTo(const InteropCase& c, std::ostream* os) { *os << caseName(c); }
+
+int componentsOf(uint8_t descriptor) { return descriptor == 50 ? 3 : descriptor == 51 ? 4 : 1; }
+
+constexpr uint32_t kHeight = 5;
+
+// Pseudo-random samples with the extremes at the start.
+std::vector<uint16_t> sourceSamples(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint16_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint16_t>(rng());
+    const uint16_t edges[] = {0, 0xFFFF, 0x8000, 0x7FFF, 1, 0xFFC0};
+    for (size_t i = 0; i < 6 && i < n; ++i) v[i] = edges[i];
+    return v;
+}
+
+// Writes the file; returns the samples given, reduced to the element's precision.
+std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, const std::string& path) {
+    const int components = componentsOf(c.descriptor);
+    const size_t n = size_t(width) * kHeight * components;
+    const std::vector<uint16_t> samples = sourceSamples(n, c.bitDepth * 131 + c.descriptor + c.bigEndian);
+    std::vector<uint32_t> expected(n);
+
+    OutStream out;
+    EXPECT_TRUE(out.open(path.c_str()));
+    dpx::Writer w;
+    ElementSpec spec;
+    spec.descriptor = c.descriptor;
+    spec.bitDepth = c.bitDepth;
+    spec.packing = c.packing;
+    w.setOutStream(&out);
+    w.setFileInformation("interop.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, c.bigEndian);
+    w.setImageSize(width, kHeight);
+    kestrix_test::defineElement(w, 0, spec);
+    EXPECT_TRUE(w.writeHeader());
+    if (c.bitDepth == 8) {
+        std::vector<uint8_t> bytes(n);
+        for (size_t i = 0; i < n; ++i) expected[i] = bytes[i] = static_cast<uint8_t>(samples[i] >> 8);
+        EXPECT_TRUE(w.writeElement(0, bytes.data(), SampleType::UInt8));
+    } else {
+        for (size_t i = 0; i < n; ++i) expected[i] = samples[i] >> (16 - c.bitDepth);
+        EXPECT_TRUE(w.writeElement(0, samples.data(), SampleType::UInt16));
+    }
+    EXPECT_TRUE(w.finish());
+    out.close();
+    return expected;
+}
+
+// ffmpeg's pixel format holding the element's samples unscaled.
+std::string ffmpegFormat(const InteropCase& c) {
+    const int components = componentsOf(c.descriptor);
+    switch (c.bitDepth) {
+    case 8: return components == 3 ? "rgb24" : components == 4 ? "rgba" : "gray";
+    case 16: return components == 3 ? "rgb48le" : components == 4 ? "rgba64le" : "gray16le";
+    default: {
+        const std::string bits = std::to_string(c.bitDepth);
+        return (components == 3 ? "gbrp" : components == 4 ? "gbrap" : "gray") + bits + "le";
+    }
+    }
+}
+
+// ffmpeg's decode as samples in file component order (planar G, B, R, A reordered).
+std::vector<uint32_t> ffmpegSamples(const InteropCase& c, uint32_t width, const std::vector<uint8_t>& raw) {
+    const int components = componentsOf(c.descriptor);
+    const size_t pixels = size_t(width) * kHeight;
+    const size_t n = pixels * components;
+    std::vector<uint32_t> v(n);
+    const bool wide = c.bitDepth > 8;
+    if (raw.size() != n * (wide ? 2 : 1)) return {};
+    auto at = [&](size_t i) -> uint32_t { return wide ? raw[2 * i] | raw[2 * i + 1] << 8 : raw[i]; };
+    const bool planar = c.bitDepth == 10 || c.bitDepth == 12;
+    for (size_t p = 0; p < pixels; ++p) {
+        for (int k = 0; k < components; ++k) {
+            if (!planar || components == 1) {
+                v[p * components + k] = at(p * components + k);
+            } else {
+                static const int plane[4] = {2, 0, 1, 3};  // R, G, B, A from planes G, B, R, A
+                v[p * components + k] = at(plane[k] * pixels + p);
+            }
+        }
+    }
+    return v;
+}
+
+size_t firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? std::string::npos : std::min(a.size(), b.size());
+}
+
+class FfmpegReads : public testing::TestWithParam<InteropCase> {};
+
+TEST_P(FfmpegReads, SampleExact) {
+    const InteropCase& c = GetParam();
+    kestrix_test::TempDir dir;
+    const std::string path = dir.file("k.dpx");
+    const uint32_t width = 67;
+    const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
+    std::string log;
+    const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(path, ffmpegFormat(c), &log);
+    ASSERT_FALSE(raw.empty()) << log;
+    const std::vector<uint32_t> decoded = ffmpegSamples(c, width, raw);
+    ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
+    const size_t diff = firstDifference(expected, decoded);
+    EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
+                                       << decoded[diff];
+}
+
+std::vector<InteropCase> ffmpegCases() {
+    std::vector<InteropCase> cases;
+    const std::pair<uint8_t, uint16_t> depths[] = {{8, 0}, {10, 1}, {12, 0}, {12, 1}, {16, 0}};
+    for (auto [bits, packing] : depths)
+        for (uint8_t descriptor : {50, 51, 6})
+            for (bool be : {false, true}) cases.push_back({bits, packing, descriptor, be});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReads, testing::ValuesIn(ffmpegCases()),
+                         [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
+
+// GraphicsMagick's 16-bit raw output of a little-endian file, scaled back to
+// the element's precision. GraphicsMagick takes 8-bit lines as whole 32-bit
+// words (its own files pad them so), so its 8-bit cases use a width whose
+// lines fill whole words. It also holds a DPX alpha channel as opacity,
+// inverting it both when it writes and when it reads: its alpha is compared
+// as the complement.
+class GraphicsMagickReads : public testing::TestWithParam<InteropCase> {};
+
+TEST_P(GraphicsMagickReads, SampleExact) {
+    const InteropCase& c = GetParam();
+    kestrix_test::TempDir dir;
+    const std::string path = dir.file("k.dpx");
+    const uint32_t width = c.bitDepth == 8 ? 68 : 67;
+    const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
+    const int components = componentsOf(c.descriptor);
+    const std::string raw = dir.file("out.raw");
+    const std::string map = components == 3 ? "rgb:" : components == 4 ? "rgba:" : "gray:";
+    std::string log;
+    ASSERT_EQ(0, kestrix_test::run(kestrix_test::gm() + " convert " + kestrix_test::shellQuote(path) +
+                                       " -depth 16 " + map + kestrix_test::shellQuote(raw),
+                                   &log))
+        << log;
+    const std::vector<uint8_t> bytes = kestrix_test::readFile(raw);
+    ASSERT_EQ(expected.size() * 2, bytes.size());
+    const uint32_t max = (1u << c.bitDepth) - 1;
+    std::vector<uint32_t> decoded(expected.size());
+    for (size_t i = 0; i < decoded.size(); ++i) {
+        const uint32_t v16 = bytes[2 * i] | uint32_t(bytes[2 * i + 1]) << 8;
+        decoded[i] = (v16 * max + 32767) / 65535;
+        if (components == 4 && i % 4 == 3) decoded[i] = max - decoded[i];
+    }
+    const size_t diff = firstDifference(expected, decoded);
+    EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", gm read "
+                                       << decoded[diff];
+}
+
+std::vector<InteropCase> gmCases() {
+    std::vector<InteropCase> cases;
+    for (const InteropCase& c : ffmpegCases())
+        if (!c.bigEndian) cases.push_back(c);
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interop, GraphicsMagickReads, testing::ValuesIn(gmCases()),
+                         [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
+
+}  // namespace
