@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 PRESETS := release asan
 
-.PHONY: test deps clean $(addprefix build-,$(PRESETS) tsan debug) $(addprefix test-,$(PRESETS) tsan debug)
+.PHONY: test demo deps clean $(addprefix build-,$(PRESETS) tsan debug) $(addprefix test-,$(PRESETS) tsan debug)
 
 deps:
 	bash scripts/install-deps.sh
@@ -20,6 +20,10 @@ $(foreach p,$(PRESETS) tsan debug,$(eval $(call preset_rules,$(p))))
 test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
+
+# The main job: samples opened through the simulated hosts, results in demo-out/.
+demo: deps
+	JOBS=$(JOBS) bash scripts/demo.sh
 
 clean:
 	rm -rf build
