@@ -1,4 +1,4 @@
-# The commands a user runs: `make test` (and `make demo`, once a host exists).
+# The commands a user runs: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
 PRESETS := release asan
 

@@ -181,6 +181,18 @@ OSErr deliverBands(FormatRecord& record, dpx::Reader& reader, const DocumentLayo
     return result;
 }
 
+// The record's file with a reader on it; the reader goes before the stream.
+struct OpenedFile {
+    explicit OpenedFile(const FormatRecord& record) : stream(fileOf(record)) { reader.attachStream(&stream); }
+
+    // False when the header cannot be read or the file is refused.
+    bool load() { return reader.loadHeader() && layoutDocument(reader.header, layout); }
+
+    Kestrix_InStream stream;
+    dpx::Reader reader;
+    DocumentLayout layout{};
+};
+
 }  // namespace
 
 OSErr readStart(PluginGlobals& globals, FormatRecord& record) {
@@ -188,15 +200,10 @@ OSErr readStart(PluginGlobals& globals, FormatRecord& record) {
         HostHandles handles(record);
         chooseSettings(record, handles, globals.settings);
 
-        Kestrix_InStream stream(fileOf(record));
-        dpx::Reader reader;
-        reader.attachStream(&stream);
-        if (!reader.loadHeader()) return formatCannotRead;
-        DocumentLayout layout;
-        if (!layoutDocument(reader.header, layout)) return formatCannotRead;
-
-        describeDocument(record, layout, globals.settings);
-        attachMetadata(record, handles, reader.header);
+        OpenedFile file(record);
+        if (!file.load()) return formatCannotRead;
+        describeDocument(record, file.layout, globals.settings);
+        attachMetadata(record, handles, file.reader.header);
         record.data = reinterpret_cast<void*>(intptr_t(1));
         return noErr;
     } catch (...) {
@@ -207,13 +214,9 @@ OSErr readStart(PluginGlobals& globals, FormatRecord& record) {
 OSErr readContinue(PluginGlobals&, FormatRecord& record) {
     ClearData clear{record};
     try {
-        Kestrix_InStream stream(fileOf(record));
-        dpx::Reader reader;
-        reader.attachStream(&stream);
-        if (!reader.loadHeader()) return formatCannotRead;
-        DocumentLayout layout;
-        if (!layoutDocument(reader.header, layout)) return formatCannotRead;
-        return deliverBands(record, reader, layout);
+        OpenedFile file(record);
+        if (!file.load()) return formatCannotRead;
+        return deliverBands(record, file.reader, file.layout);
     } catch (...) {
         return formatCannotRead;
     }
