@@ -71,7 +71,10 @@ void describeDocument(FormatRecord& record, const DocumentLayout& layout,
 }
 
 // Hands the packet to the host as the document's XMP property.
+// Without a property suite no handle is made: nobody would take it over.
 void attachMetadata(FormatRecord& record, HostHandles& handles, const dpx::HeaderRecord& header) {
+    const PropertyProcs* properties = record.propertyProcs;
+    if (!properties || properties->numPropertyProcs < 2 || !properties->setPropertyProc) return;
     const std::string packet = buildMetadataPacket(header);
     if (packet.size() > static_cast<size_t>(INT32_MAX)) return;
     Handle h = handles.create(static_cast<int32_t>(packet.size()));
@@ -80,10 +83,7 @@ void attachMetadata(FormatRecord& record, HostHandles& handles, const dpx::Heade
         std::memcpy(bytes, packet.data(), packet.size());
         handles.unlock(h);
     }
-    if (record.propertyProcs && record.propertyProcs->numPropertyProcs >= 2 &&
-        record.propertyProcs->setPropertyProc) {
-        record.propertyProcs->setPropertyProc(kPhotoshopSignature, propXMP, 0, 0, h);
-    }
+    properties->setPropertyProc(kPhotoshopSignature, propXMP, 0, 0, h);
 }
 
 // A single-component band lies at the start of the buffer, one sample per

@@ -277,7 +277,7 @@ OpenReport PhotoshopHost::open(const std::string& path, const OpenOptions& optio
     record.advanceState = advanceStateProc;
     record.handleProcs = options.faults.noHandleSuite ? nullptr : suites_.handleProcs();
     record.bufferProcs = options.faults.noBufferSuite ? nullptr : &bufferProcs;
-    record.propertyProcs = suites_.propertyProcs();
+    record.propertyProcs = options.faults.noPropertySuite ? nullptr : suites_.propertyProcs();
     record.hostNewHdl = options.faults.noRevertSupport ? nullptr : hostNewHandleProc;
     record.hostDisposeHdl = options.faults.noRevertSupport ? nullptr : hostDisposeHandleProc;
     record.dataFork = reinterpret_cast<intptr_t>(file);

@@ -21,6 +21,7 @@ namespace kestrix_host::photoshop {
 struct HostFaults {
     bool noHandleSuite = false;      // the record carries no handle suite
     bool noBufferSuite = false;      // the record carries no buffer suite
+    bool noPropertySuite = false;    // the record carries no property suite
     int16_t bufferProcCount = -1;    // when >= 0, the buffer suite's numBufferProcs
     bool handleNewFails = false;     // newProc (and the basic suite's New) return null
     OSErr allocateError = 0;         // allocateProc returns this error

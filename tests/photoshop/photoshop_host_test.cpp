@@ -531,4 +531,14 @@ TEST_F(PhotoshopHostTest, WithoutAHandleSuiteThroughTheBasicSuite) {
     expectClean(reverted);
 }
 
+TEST_F(PhotoshopHostTest, WithoutAPropertySuiteTheDocumentHasNoMetadata) {
+    DpxFixture f;
+    ps::OpenOptions options;
+    options.faults.noPropertySuite = true;
+    const ps::OpenReport report = host->open(file("noprops.dpx", f), options);
+    ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+    expectClean(report);
+    EXPECT_FALSE(report.document.hasXmp);
+}
+
 }  // namespace
