@@ -2,6 +2,7 @@
 // read with the library and checked against what each tool was asked for.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct InteropCase {
     bool bigEndian;
     bool fileSizeExact;     // the tool's fileSize field is the file's length
 };
+
+// Names the case in test listings instead of its bytes.
+void PrintTo(const InteropCase& c, std::ostream* os) { *os << c.name; }
 
 std::string commandFor(const InteropCase& c, const std::string& in, const std::string& out) {
     if (c.tool == "ffmpeg") return kestrix_test::ffmpeg() + " -i " + shellQuote(in) + " " + c.arguments + " " + shellQuote(out);
