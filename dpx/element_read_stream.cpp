@@ -23,23 +23,28 @@ bool ElementReadStream::seekTo(const HeaderRecord& header, int32_t element, uint
     return inStream->seek(static_cast<int32_t>(position), FromStart);
 }
 
-bool ElementReadStream::fetchWith(bool raw, const HeaderRecord& header, int32_t element,
-                                  uint32_t offset, void* buffer, size_t bytes) {
+bool ElementReadStream::fetchWith(bool raw, bool correct, const HeaderRecord& header,
+                                  int32_t element, uint32_t offset, void* buffer, size_t bytes) {
     if (!seekTo(header, element, offset)) return false;
     const size_t got = raw ? inStream->readRaw(buffer, bytes) : inStream->read(buffer, bytes);
     if (got != bytes) return false;
-    matchByteOrder(header, element, buffer, bytes);
+    if (correct) matchByteOrder(header, element, buffer, bytes);
     return true;
 }
 
 bool ElementReadStream::fetch(const HeaderRecord& header, int32_t element, uint32_t offset,
                               void* buffer, size_t bytes) {
-    return fetchWith(false, header, element, offset, buffer, bytes);
+    return fetchWith(false, true, header, element, offset, buffer, bytes);
 }
 
 bool ElementReadStream::fetchRaw(const HeaderRecord& header, int32_t element, uint32_t offset,
                                  void* buffer, size_t bytes) {
-    return fetchWith(true, header, element, offset, buffer, bytes);
+    return fetchWith(true, true, header, element, offset, buffer, bytes);
+}
+
+bool ElementReadStream::fetchAsStored(const HeaderRecord& header, int32_t element,
+                                      uint32_t offset, void* buffer, size_t bytes) {
+    return fetchWith(false, false, header, element, offset, buffer, bytes);
 }
 
 void ElementReadStream::matchByteOrder(const HeaderRecord& header, int32_t element, void* buffer,

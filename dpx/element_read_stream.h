@@ -24,6 +24,11 @@ public:
     virtual bool fetchRaw(const HeaderRecord& header, int32_t element, uint32_t offset,
                           void* buffer, size_t bytes);
 
+    // The same, leaving the bytes in the file's order: the row decoders
+    // correct them in their tasks, off the reading thread.
+    bool fetchAsStored(const HeaderRecord& header, int32_t element, uint32_t offset, void* buffer,
+                       size_t bytes);
+
     // Reverses the units of the element's samples when the file's byte order
     // differs from the machine's.
     static void matchByteOrder(const HeaderRecord& header, int32_t element, void* buffer,
@@ -34,8 +39,8 @@ public:
 
 private:
     bool seekTo(const HeaderRecord& header, int32_t element, uint32_t offset);
-    bool fetchWith(bool raw, const HeaderRecord& header, int32_t element, uint32_t offset,
-                   void* buffer, size_t bytes);
+    bool fetchWith(bool raw, bool correct, const HeaderRecord& header, int32_t element,
+                   uint32_t offset, void* buffer, size_t bytes);
 
     InStream* inStream;  // not owned
 };

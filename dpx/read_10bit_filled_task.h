@@ -8,6 +8,7 @@
 #include "dpx/read_packed_task.h"
 #include "dpx/region.h"
 #include "dpx/sample_convert.h"
+#include "dpx/row_order.h"
 #include "dpx/task_sync.h"
 
 namespace dpx {
@@ -24,6 +25,7 @@ public:
     ~Read10bitFilledTask() override { delete[] reinterpret_cast<unsigned char*>(rowBuffer); }
 
     void execute() override {
+        order.apply(rowBuffer);
         const int64_t count = (static_cast<int64_t>(region->right) - region->left + 1) * components;
         const uint64_t q = static_cast<uint64_t>(region->left) * static_cast<uint64_t>(components);
         BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
@@ -41,6 +43,7 @@ public:
     int32_t row;           // region row
     int32_t components;    // samples per pixel
     uint32_t* rowBuffer;   // the row's words, owned
+    RowOrder<STREAM> order;  // correction still due, set by the frame
 
 private:
     template <bool REVERSED>

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dpx/sample_convert.h"
+#include "dpx/row_order.h"
 #include "dpx/task_sync.h"
 
 namespace dpx {
@@ -27,6 +28,7 @@ public:
     }
 
     void execute() override {
+        order.apply(rowBuffer);
         BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
         const uint16_t* in = rowBuffer;
         for (int32_t i = 0; i < count; ++i) out[i] = fromWide16<BUF>(widen(in[i]));
@@ -37,6 +39,7 @@ public:
     int32_t row;          // region row
     int32_t count;        // samples per region row
     uint16_t* rowBuffer;  // the row's units, owned
+    RowOrder<STREAM> order;  // correction still due, set by the frame
 };
 
 }  // namespace dpx

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dpx/sample_convert.h"
+#include "dpx/row_order.h"
 #include "dpx/task_sync.h"
 
 namespace dpx {
@@ -20,6 +21,7 @@ public:
     ~ReadBlockTypesTask() override { delete[] reinterpret_cast<unsigned char*>(rowBuffer); }
 
     void execute() override {
+        order.apply(rowBuffer);
         BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
         const IR* in = rowBuffer;
         for (int32_t i = 0; i < count; ++i) out[i] = Convert<IR, BUF>::apply(in[i]);
@@ -30,6 +32,7 @@ public:
     int32_t row;     // region row
     int32_t count;   // samples per region row
     IR* rowBuffer;   // the row as read, owned
+    RowOrder<STREAM> order;  // correction still due, set by the frame
 };
 
 }  // namespace dpx

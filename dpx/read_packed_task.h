@@ -8,6 +8,7 @@
 
 #include "dpx/region.h"
 #include "dpx/sample_convert.h"
+#include "dpx/row_order.h"
 #include "dpx/task_sync.h"
 
 namespace dpx {
@@ -32,6 +33,7 @@ public:
     ~ReadPackedTask() override { delete[] reinterpret_cast<unsigned char*>(rowBuffer); }
 
     void execute() override {
+        order.apply(rowBuffer);
         const int64_t count = (static_cast<int64_t>(region->right) - region->left + 1) * components;
         const uint64_t q = static_cast<uint64_t>(region->left) * static_cast<uint64_t>(components);
         const unsigned s = static_cast<unsigned>((q * kDepth) % 32);
@@ -62,6 +64,7 @@ public:
     int32_t components;    // samples per pixel
     int32_t depth;         // 10 or 12
     uint32_t* rowBuffer;   // the row's words, owned
+    RowOrder<STREAM> order;  // correction still due, set by the frame
 };
 
 }  // namespace dpx

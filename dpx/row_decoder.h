@@ -33,7 +33,8 @@ inline bool rowOffset(const RowFetch& fetch, int32_t r, uint32_t& offset) {
 }
 
 // Runs `rows` rows. `makeTask(group, r, rowBuffer)` builds the task of row r
-// around a row buffer it then owns. A row is fetched before its task exists,
+// around a row buffer it then owns. Rows are read as stored; each task puts
+// its row into machine order itself, so that the reading thread only reads. A row is fetched before its task exists,
 // so a failed fetch leaves no task behind: the group counts every task it has
 // seen constructed and would otherwise wait for it forever.
 template <class STREAM, class MAKE>
@@ -41,6 +42,7 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
                     const RowFetch& fetch, MAKE makeTask) {
     // Room for one more 64-bit word than the row needs.
     const size_t bufferBytes = fetch.bytes + 8;
+    const bool swap = header.requiresByteSwap();
     bool complete = true;
     uintptr_t token;  // names the group after its wait
     {
@@ -53,12 +55,13 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
                 break;
             }
             std::unique_ptr<unsigned char[]> rowBuffer(new unsigned char[bufferBytes]);
-            if (!stream.fetch(header, element, offset, rowBuffer.get(), fetch.bytes)) {
+            if (!stream.fetchAsStored(header, element, offset, rowBuffer.get(), fetch.bytes)) {
                 complete = false;
                 break;
             }
-            IlmThread::Task* task = makeTask(&group, r, rowBuffer.get());
+            auto* task = makeTask(&group, r, rowBuffer.get());
             rowBuffer.release();
+            if (swap) task->order = {&header, element, fetch.bytes};
             IlmThread::ThreadPool::addGlobalTask(task);
         }
     }  // waits for every queued row

@@ -1,0 +1,59 @@
+// Decode throughput of a 4096 x 3112 RGB frame into uint16, in MB/s of output,
+// with the pool at 0 worker threads and at the processor count. Each decode
+// uses a fresh stream and reader, as a host does per frame.
+#include <benchmark/benchmark.h>
+
+#include <IlmThreadPool.h>
+
+#include <thread>
+#include <vector>
+
+#include "dpx/reader.h"
+#include "dpx/stream.h"
+#include "frames.h"
+
+namespace {
+
+using kestrix_bench::FrameLayout;
+
+void decodeFrame(benchmark::State& state, FrameLayout layout) {
+    const std::string& path = kestrix_bench::framePath(layout);
+    const int threads = static_cast<int>(state.range(0));
+    IlmThread::ThreadPool::globalThreadPool().setNumThreads(threads);
+    const size_t samples = size_t(kestrix_bench::kFrameWidth) * kestrix_bench::kFrameHeight * 3;
+    std::vector<uint16_t> out(samples);
+    for (auto _ : state) {
+        InStream stream;
+        if (!stream.open(path.c_str())) {
+            state.SkipWithError("cannot open the frame");
+            break;
+        }
+        dpx::Reader reader;
+        reader.attachStream(&stream);
+        if (!reader.loadHeader() || !reader.decodeImage(out.data(), dpx::SampleType::UInt16, 50)) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+        reader.attachStream(nullptr);
+        stream.close();
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    IlmThread::ThreadPool::globalThreadPool().setNumThreads(0);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(samples * 2));
+    state.counters["threads"] = threads;
+}
+
+void threadArgs(benchmark::internal::Benchmark* b) {
+    b->Arg(0)->Arg(static_cast<int>(std::thread::hardware_concurrency()))->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(decodeFrame, 10bit_filledA_be, FrameLayout::Filled10ABig)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 10bit_packed, FrameLayout::Packed10)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 12bit_packed, FrameLayout::Packed12)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 16bit_be_swap, FrameLayout::Big16)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 16bit_le_whole_rows, FrameLayout::Little16)->Apply(threadArgs);
+
+BENCHMARK_MAIN();

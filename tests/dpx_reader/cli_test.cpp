@@ -1,0 +1,171 @@
+// kestrix-dpx info and decode, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstring>
+
+#include "tests/dpx_reader/fixture.h"
+#include "tests/dpx_reader/reader_support.h"
+#include "tests/support/testing.h"
+
+using namespace fixture;
+using dpx::SampleType;
+
+namespace {
+
+const std::string kTool = std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx";
+
+int tool(const std::string& args, std::string* out = nullptr) {
+    return kestrix_test::run(kTool + " " + args, out);
+}
+
+Layout rgb10(bool big) {
+    Layout l;
+    l.bitDepth = 10;
+    l.packing = 1;
+    l.width = 7;
+    l.height = 5;
+    l.bigEndian = big;
+    return l;
+}
+
+}  // namespace
+
+TEST(CliInfo, PrintsEveryFieldAsJson) {
+    kestrix_test::TempDir dir;
+    for (bool big : {false, true}) {
+        const Layout l = rgb10(big);
+        const auto data = elementData(l, randomSamples(l, 1));
+        dpx::HeaderRecord h = header(l, data.size());
+        std::memcpy(h.creator, "a creator that fills all 100 bytes of its field, with no terminator at all, "
+                               "so the JSON text must stop at the field's end.", 100);
+        h.timeCode = 0x01020304;
+        std::memcpy(h.filmManufacturerId, "KD", 2);
+        const std::string path = dir.file("info.dpx");
+        kestrix_test::writeFile(path, file(h, data));
+        std::string out;
+        ASSERT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>/dev/null", &out), 0);
+        const auto j = nlohmann::json::parse(out);
+        EXPECT_EQ(j["magic"], h.magic);
+        EXPECT_EQ(j["byteOrder"], big ? "big" : "little");
+        EXPECT_EQ(j["imageWidth"], 7);
+        EXPECT_EQ(j["imageHeight"], 5);
+        EXPECT_EQ(j["elementCount"], 1);
+        EXPECT_EQ(j["creator"].get<std::string>().size(), 100u);
+        EXPECT_EQ(j["timeCodeText"], "01:02:03:04");
+        EXPECT_EQ(j["userBitsText"], "FF:FF:FF:FF");
+        EXPECT_EQ(j["filmEdgeCodeText"].get<std::string>().substr(0, 2), "KD");
+        ASSERT_EQ(j["elements"].size(), 8u);
+        EXPECT_EQ(j["elements"][0]["bitDepth"], 10);
+        EXPECT_EQ(j["elements"][0]["packing"], 1);
+        EXPECT_EQ(j["elements"][0]["dataOffset"], 2048);
+        EXPECT_EQ(j["elements"][1]["descriptor"], 255);
+        EXPECT_TRUE(j["gamma"].is_null());  // undefined: a NaN
+        EXPECT_TRUE(j["elements"][0]["description"].is_string());
+        for (const char* field : {"imageOffset", "version", "fileSize", "dittoKey", "genericSize", "industrySize",
+                                  "userSize", "fileName", "creationDate", "project", "copyright", "encryptKey",
+                                  "imageOrientation", "numberOfElements", "pixelsPerLine", "linesPerElement",
+                                  "xOffset", "yOffset", "xCenter", "yCenter", "xOriginalSize", "yOriginalSize",
+                                  "sourceImageFileName", "sourceDate", "inputDevice", "inputDeviceSerialNumber",
+                                  "border", "pixelAspectRatio", "xScannedSize", "yScannedSize", "filmType",
+                                  "perfsOffset", "prefix", "count", "format", "framePosition", "sequenceLength",
+                                  "heldCount", "frameRate", "shutterAngle", "frameId", "slateInfo", "timeCode",
+                                  "userBits", "interlaced", "fieldNumber", "videoSignal", "padding",
+                                  "horizontalSampleRate", "verticalSampleRate", "temporalFrameRate", "timeOffset",
+                                  "blackLevel", "blackGain", "breakPoint", "whiteLevel", "integrationTimes"})
+            EXPECT_TRUE(j.contains(field)) << field;
+    }
+}
+
+TEST(CliInfo, NotADpxFile) {
+    kestrix_test::TempDir dir;
+    const std::string path = dir.file("text.dpx");
+    kestrix_test::writeFile(path, std::vector<uint8_t>(4096, 'x'));
+    std::string out;
+    EXPECT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>&1", &out), 2);
+    EXPECT_NE(out.find("not a DPX file"), std::string::npos);
+}
+
+// The raw output is the library's decode of the region, byte for byte.
+TEST(CliDecode, RawMatchesLibrary) {
+    kestrix_test::TempDir dir;
+    for (bool big : {false, true}) {
+        const Layout l = rgb10(big);
+        const auto samples = randomSamples(l, 4);
+        const std::string path = dir.file("in.dpx"), raw = dir.file("out.raw");
+        kestrix_test::writeFile(path, file(l, samples));
+        struct Case {
+            std::string args;
+            SampleType type;
+            dpx::Region region;
+        } cases[] = {{"", SampleType::UInt16, whole(l)},
+                     {"--type uint8 --threads 0", SampleType::UInt8, whole(l)},
+                     {"--type float32 --region 5,3,1,1", SampleType::Float32, {1, 1, 5, 3}},
+                     {"--type uint32 --descriptor 50 --threads 4 --repeat 3", SampleType::UInt32, whole(l)}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.args);
+            std::string out;
+            ASSERT_EQ(tool("decode " + path + " " + raw + " " + c.args, &out), 0) << out;
+            EXPECT_EQ(kestrix_test::readFile(raw), expected(l, samples, c.type, c.region));
+        }
+    }
+}
+
+// PNG output, read back by ffmpeg.
+TEST(CliDecode, PngOutput) {
+    kestrix_test::TempDir dir;
+    struct Case {
+        uint8_t descriptor, depth;
+        const char* type;
+        const char* ffmpegFormat;
+        SampleType sampleType;
+    } cases[] = {{50, 10, "uint16", "rgb48le", SampleType::UInt16}, {51, 8, "uint8", "rgba", SampleType::UInt8},
+                 {6, 16, "uint8", "gray", SampleType::UInt8}, {6, 12, "uint16", "gray16le", SampleType::UInt16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ffmpegFormat);
+        Layout l;
+        l.descriptor = c.descriptor;
+        l.bitDepth = c.depth;
+        l.packing = c.depth == 12 ? 1 : 0;
+        l.width = 9;
+        l.height = 4;
+        const auto samples = randomSamples(l, 8);
+        const std::string path = dir.file("in.dpx"), png = dir.file("out.png");
+        kestrix_test::writeFile(path, file(l, samples));
+        std::string log;
+        ASSERT_EQ(tool("decode " + path + " " + png + " --type " + c.type, &log), 0) << log;
+        EXPECT_EQ(kestrix_test::ffmpegDecode(png, c.ffmpegFormat, &log), expected(l, samples, c.sampleType, whole(l)))
+            << log;
+    }
+}
+
+TEST(CliDecode, Failures) {
+    kestrix_test::TempDir dir;
+    const Layout l = rgb10(false);
+    const std::string path = dir.file("in.dpx");
+    kestrix_test::writeFile(path, file(l, randomSamples(l, 4)));
+    const std::string notDpx = dir.file("x.dpx");
+    kestrix_test::writeFile(notDpx, std::vector<uint8_t>(3000, 0));
+    const char* cases[] = {
+        "decode /no/such/file.dpx",
+        "decode NOTDPX",
+        "decode IN --region 0,0,7,4",          // column 7 is outside
+        "decode IN --region 1,2,3",            // three corners
+        "decode IN --descriptor 51",           // no such element
+        "decode IN --type int8",
+        "decode IN OUT.png --type float32",
+        "decode IN OUT.tif",
+    };
+    for (std::string args : cases) {
+        SCOPED_TRACE(args);
+        for (auto [key, value] : {std::pair<std::string, std::string>{"NOTDPX", notDpx}, {"IN", path},
+                                  {"OUT", dir.file("out")}}) {
+            const size_t at = args.find(key);
+            if (at != std::string::npos) args.replace(at, key.size(), value);
+        }
+        std::string out;
+        EXPECT_EQ(tool(args + " 2>&1", &out), 1) << out;
+        EXPECT_FALSE(out.empty());
+    }
+}

@@ -1,0 +1,196 @@
+// kestrix-dpx decode FILE.dpx [OUT]: decodes a region of one element, as a
+// host does, into a raw buffer or a PNG file, and times repeated decodes.
+#include <IlmThreadPool.h>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "command.h"
+#include "dpx/checked_math.h"
+#include "dpx/reader.h"
+#include "dpx/stream.h"
+#include "png_io.h"
+
+namespace kestrix_dpx {
+
+namespace {
+
+struct DecodeOptions {
+    std::string input;
+    std::string output;
+    std::string type;
+    std::string region;
+    int descriptor = -1;
+    int threads = -1;
+    int repeat = 1;
+};
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+std::optional<dpx::SampleType> parseType(const std::string& name) {
+    if (name == "uint8") return dpx::SampleType::UInt8;
+    if (name == "uint16") return dpx::SampleType::UInt16;
+    if (name == "uint32") return dpx::SampleType::UInt32;
+    if (name == "float32") return dpx::SampleType::Float32;
+    if (name == "float64") return dpx::SampleType::Float64;
+    return std::nullopt;
+}
+
+bool parseRegion(const std::string& text, dpx::Region& region) {
+    std::istringstream in(text);
+    long long v[4];
+    char comma;
+    for (int i = 0; i < 4; ++i) {
+        if (!(in >> v[i])) return false;
+        if (v[i] < INT32_MIN || v[i] > INT32_MAX) return false;
+        if (i < 3 && (!(in >> comma) || comma != ',')) return false;
+    }
+    if (in >> comma) return false;
+    region = {static_cast<int32_t>(v[0]), static_cast<int32_t>(v[1]), static_cast<int32_t>(v[2]),
+              static_cast<int32_t>(v[3])};
+    return true;
+}
+
+int fail(const std::string& message) {
+    std::cerr << "kestrix-dpx decode: " << message << "\n";
+    return 1;
+}
+
+// One decode with a fresh stream and reader, as a host decodes each frame.
+bool decodeOnce(const DecodeOptions& o, dpx::SampleType type, dpx::Region region, uint8_t descriptor,
+                void* buffer) {
+    InStream stream;
+    if (!stream.open(o.input.c_str())) return false;
+    dpx::Reader reader;
+    reader.attachStream(&stream);
+    const bool ok = reader.loadHeader() && reader.decodeRegion(buffer, type, region, descriptor);
+    reader.attachStream(nullptr);
+    stream.close();
+    return ok;
+}
+
+int runDecode(const DecodeOptions& o) {
+    InStream stream;
+    if (!stream.open(o.input.c_str())) return fail("cannot open " + o.input);
+    dpx::Reader reader;
+    reader.attachStream(&stream);
+    if (!reader.loadHeader()) return fail(o.input + " is not a DPX file");
+    const dpx::HeaderRecord header = reader.header;
+    reader.attachStream(nullptr);
+    stream.close();
+
+    int element = 0;
+    if (o.descriptor >= 0) {
+        element = -1;
+        for (int e = 0; e < dpx::kMaxElements && element < 0; ++e)
+            if (header.elements[e].descriptor == o.descriptor) element = e;
+        if (element < 0) return fail("no element has descriptor " + std::to_string(o.descriptor));
+    } else if (header.elements[0].descriptor == 0xFF) {
+        return fail("element 0 is not defined");
+    }
+    const uint8_t descriptor = header.elements[element].descriptor;
+
+    dpx::SampleType type = header.sampleTypeOf(element);
+    if (!o.type.empty()) {
+        const auto t = parseType(o.type);
+        if (!t) return fail("unknown sample type " + o.type);
+        type = *t;
+    }
+
+    const uint32_t width = header.imageWidth(), height = header.imageHeight();
+    if (width == 0 || height == 0 || width > 0x80000000u || height > 0x80000000u)
+        return fail("the image has no usable size");
+    dpx::Region region{0, 0, static_cast<int32_t>(width - 1), static_cast<int32_t>(height - 1)};
+    if (!o.region.empty() && !parseRegion(o.region, region))
+        return fail("region must be LEFT,TOP,RIGHT,BOTTOM");
+    region.normalise();
+    if (region.left < 0 || region.top < 0 || static_cast<uint32_t>(region.right) >= width ||
+        static_cast<uint32_t>(region.bottom) >= height)
+        return fail("the region reaches outside the " + std::to_string(width) + "x" +
+                    std::to_string(height) + " image");
+
+    const int components = header.componentCount(element);
+    const uint64_t columns = static_cast<uint64_t>(region.right) - region.left + 1;
+    const uint64_t rows = static_cast<uint64_t>(region.bottom) - region.top + 1;
+    uint64_t bytes;
+    if (!dpx::checkedMul(columns * rows, static_cast<uint64_t>(components) *
+                                             dpx::HeaderRecord::sampleTypeSize(type), bytes) ||
+        bytes > SIZE_MAX)
+        return fail("the region is too large");
+
+    const bool png = endsWith(o.output, ".png");
+    if (!o.output.empty() && !png && !endsWith(o.output, ".raw"))
+        return fail("OUT must end in .raw or .png");
+    if (png && !(type == dpx::SampleType::UInt8 || type == dpx::SampleType::UInt16))
+        return fail("PNG output needs --type uint8 or uint16");
+    if (png && !(components == 1 || components == 3 || components == 4))
+        return fail("PNG output needs an element of 1, 3 or 4 components");
+
+    const int threads = o.threads >= 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
+    IlmThread::ThreadPool::globalThreadPool().setNumThreads(threads);
+
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
+    if (!buffer) return fail("not enough memory for the decoded region");
+    // Touch the pages once so that timing shows decoding, not first use of memory.
+    std::fill(buffer.get(), buffer.get() + bytes, 0);
+
+    double total = 0;
+    for (int i = 0; i < o.repeat; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!decodeOnce(o, type, region, descriptor, buffer.get())) {
+            IlmThread::ThreadPool::globalThreadPool().setNumThreads(0);
+            return fail("cannot decode " + o.input);
+        }
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    IlmThread::ThreadPool::globalThreadPool().setNumThreads(0);
+    if (o.repeat > 1) {
+        const double mean = total / o.repeat;
+        std::printf("%d decodes, mean %.3f ms, %.1f MB/s of output\n", o.repeat, mean * 1e3,
+                    static_cast<double>(bytes) / mean / 1e6);
+    }
+
+    if (o.output.empty()) return 0;
+    if (png) {
+        std::string error;
+        if (!writePng(o.output, buffer.get(), static_cast<uint32_t>(columns), static_cast<uint32_t>(rows),
+                      components, type == dpx::SampleType::UInt8 ? 8 : 16, error))
+            return fail(error);
+        return 0;
+    }
+    FILE* out = std::fopen(o.output.c_str(), "wb");
+    if (!out) return fail("cannot create " + o.output);
+    const bool written = std::fwrite(buffer.get(), 1, static_cast<size_t>(bytes), out) == bytes;
+    if (std::fclose(out) != 0 || !written) return fail("cannot write " + o.output);
+    return 0;
+}
+
+const RegisterCommand registerDecode([](CLI::App& app, int& exitCode) {
+    auto* cmd = app.add_subcommand("decode", "Decode a region of a DPX element");
+    auto o = std::make_shared<DecodeOptions>();
+    cmd->add_option("FILE", o->input, "DPX file")->required();
+    cmd->add_option("OUT", o->output, "output: .raw (the decoded buffer) or .png");
+    cmd->add_option("--type", o->type, "uint8, uint16, uint32, float32 or float64 (default: the element's own)");
+    cmd->add_option("--region", o->region, "LEFT,TOP,RIGHT,BOTTOM, corners inclusive (default: the whole image)");
+    cmd->add_option("--descriptor", o->descriptor, "descriptor of the element to decode (default: element 0's)")
+        ->check(CLI::Range(0, 255));
+    cmd->add_option("--threads", o->threads, "worker threads of the pool; 0 decodes inline (default: processors)")
+        ->check(CLI::Range(0, 1024));
+    cmd->add_option("--repeat", o->repeat, "decode N times, each with a fresh stream and reader, and print the mean")
+        ->check(CLI::Range(1, 1000000));
+    cmd->callback([o, &exitCode] { exitCode = runDecode(*o); });
+});
+
+}  // namespace
+
+}  // namespace kestrix_dpx

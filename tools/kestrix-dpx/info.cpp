@@ -1,0 +1,41 @@
+// kestrix-dpx info FILE.dpx: the header as one JSON object.
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "command.h"
+#include "dpx/header_record.h"
+#include "dpx/stream.h"
+#include "dpx_json.h"
+
+namespace kestrix_dpx {
+
+namespace {
+
+int runInfo(const std::string& path) {
+    InStream stream;
+    if (!stream.open(path.c_str())) {
+        std::cerr << "kestrix-dpx info: cannot open " << path << "\n";
+        return 1;
+    }
+    dpx::HeaderRecord header;
+    const bool ok = header.readFrom(stream);
+    stream.close();
+    if (!ok) {
+        std::cerr << "kestrix-dpx info: " << path << " is not a DPX file\n";
+        return 2;
+    }
+    std::cout << dumpJson(headerJson(header)) << "\n";
+    return 0;
+}
+
+const RegisterCommand registerInfo([](CLI::App& app, int& exitCode) {
+    auto* cmd = app.add_subcommand("info", "Print the header of a DPX file as JSON");
+    auto path = std::make_shared<std::string>();
+    cmd->add_option("FILE", *path, "DPX file")->required();
+    cmd->callback([path, &exitCode] { exitCode = runInfo(*path); });
+});
+
+}  // namespace
+
+}  // namespace kestrix_dpx
