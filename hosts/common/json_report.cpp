@@ -90,6 +90,15 @@ std::vector<std::string> endOfRunProblems(const HostMemory& memory, const SuiteR
     return problems;
 }
 
+Json runReport(const HostMemory& memory, const SuiteRegistry* suites, int handlesAtStart) {
+    Json out;
+    out["memory"] = memoryReport(memory);
+    if (suites) out["suites"] = suiteReport(*suites);
+    out["files"] = fileHandleReport();
+    out["problems"] = endOfRunProblems(memory, suites, handlesAtStart);
+    return out;
+}
+
 bool writeJson(const std::string& path, const Json& report, std::string* error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) out << report.dump(2) << "\n";

@@ -28,6 +28,10 @@ Json fileHandleReport();
 std::vector<std::string> endOfRunProblems(const HostMemory& memory, const SuiteRegistry* suites,
                                           int handlesAtStart);
 
+// {"memory": ..., "suites": ..., "files": ..., "problems": [...]}: the accounting
+// of a whole run; `suites` may be null.
+Json runReport(const HostMemory& memory, const SuiteRegistry* suites, int handlesAtStart);
+
 // Writes the report, pretty-printed, with a final line feed. False on failure.
 bool writeJson(const std::string& path, const Json& report, std::string* error = nullptr);
 

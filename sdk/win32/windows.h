@@ -10,3 +10,4 @@
 #include "sdk/win32/win32_resources.h"
 #include "sdk/win32/win32_system.h"
 #include "sdk/win32/win32_text.h"
+#include "sdk/win32/win32_dialog.h"

@@ -1,7 +1,10 @@
 // A small plug-in library for the loader tests: an entry point named by its
 // property list, a process-attach counter, and a few resources.
+#include <string>
+
 #include "sdk/pica/pipl.h"
 #include "sdk/win32/windows.h"
+#include "tests/platform/options_dialog_fixture.h"
 
 namespace {
 
@@ -45,6 +48,7 @@ const KESTRIX_RESOURCE resources[] = {
     {kPIPLResourceType, MAKEINTRESOURCEW(kPIPLResourceID), &pipl, sizeof pipl},
     {u"IMPT", MAKEINTRESOURCEW(1000), impt, sizeof impt},
     {RT_RCDATA, u"Greeting", "hello", 6},
+    {RT_DIALOG, u"OUTDIALOG", &kestrix_fixture::optionsDialog, sizeof kestrix_fixture::optionsDialog},
 };
 
 }  // namespace
@@ -55,5 +59,8 @@ KESTRIX_DEFINE_IMAGE(DllMain, resources)
 // was attached with is the module the loader handed out.
 extern "C" __attribute__((visibility("default"))) int FixtureMain(HINSTANCE expected, int* detaches) {
     if (detaches) *detaches = detachCount;
+    // Library code with default visibility (std::string) must not leak into the exports.
+    static const std::string greeting(64, 'x');
+    if (greeting.size() != 64) return -2;
     return attachedInstance == expected ? attachCount : -1;
 }

@@ -115,6 +115,9 @@ TEST(EndOfRun, ReportsLeaksAndOpenHandles) {
     ASSERT_TRUE(kestrix_host::writeJson(dir.file("r.json"), mem, &error)) << error;
     auto text = kestrix_test::readFile(dir.file("r.json"));
     EXPECT_EQ(mem, kestrix_host::Json::parse(text.begin(), text.end()));
+    const auto run = kestrix_host::runReport(memory, nullptr, before);
+    EXPECT_EQ(2u, run["problems"].size());
+    EXPECT_FALSE(run.contains("suites"));
     CloseHandle(h);
     memory.disposePointer(p);
     EXPECT_TRUE(kestrix_host::endOfRunProblems(memory, nullptr, before).empty());

@@ -60,7 +60,10 @@ TEST(Win32Library, ResourcesByNameAndType) {
 
     EXPECT_EQ(nullptr, FindResourceW(m, MAKEINTRESOURCEW(16001), u"PIPL"));
     EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_NAME_NOT_FOUND), GetLastError());
-    EXPECT_EQ(nullptr, FindResourceW(m, u"OUTDIALOG", RT_DIALOG));
+    EXPECT_NE(nullptr, FindResourceW(m, u"outdialog", RT_DIALOG));
+    EXPECT_EQ(nullptr, FindResourceW(nullptr, u"OUTDIALOG", RT_DIALOG)) << "the program has no resources";
+    EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND), GetLastError());
+    EXPECT_EQ(nullptr, FindResourceW(m, u"OUTDIALOG", MAKEINTRESOURCEW(99)));
     EXPECT_EQ(static_cast<DWORD>(ERROR_RESOURCE_TYPE_NOT_FOUND), GetLastError());
 }
 
