@@ -55,12 +55,36 @@ struct PackedLayout {
     static constexpr bool kPlain = false;
     static constexpr uint64_t lineBytes(uint64_t n) { return 4 * ((n * Bits + 31) / 32); }
 
+    // Samples whose bits fill whole words exactly: 16 for 10 bits (5 words), 8 for 12 bits (3 words).
+    static constexpr size_t kBlockSamples = Bits == 10 ? 16 : 8;
+    static constexpr size_t kBlockWords = kBlockSamples * Bits / 32;
+
+    // One block: every sample is loaded before any word is stored, so packing
+    // in place never overwrites a sample still to be read.
+    template <bool Swap>
+    static void packBlock(const uint8_t* in, uint8_t* out) {
+        uint16_t v[kBlockSamples];
+        for (size_t i = 0; i < kBlockSamples; ++i) v[i] = loadSample<uint16_t>(in + 2 * i) >> (16 - Bits);
+        uint32_t words[kBlockWords] = {};
+        for (size_t i = 0; i < kBlockSamples; ++i) {
+            const size_t bit = i * Bits;
+            const uint64_t shifted = static_cast<uint64_t>(v[i]) << (bit % 32);
+            words[bit / 32] |= static_cast<uint32_t>(shifted);
+            if (bit % 32 + Bits > 32) words[bit / 32 + 1] |= static_cast<uint32_t>(shifted >> 32);
+        }
+        for (size_t w = 0; w < kBlockWords; ++w) storeUnit32<Swap>(out + 4 * w, words[w]);
+    }
+
     template <bool Swap>
     static void pack(const uint8_t* in, uint8_t* out, size_t n) {
+        const size_t blocks = n / kBlockSamples;
+        for (size_t b = 0; b < blocks; ++b) {
+            packBlock<Swap>(in + 2 * kBlockSamples * b, out + 4 * kBlockWords * b);
+        }
         uint64_t acc = 0;
         int held = 0;
-        uint8_t* word = out;
-        for (size_t i = 0; i < n; ++i) {
+        uint8_t* word = out + 4 * kBlockWords * blocks;
+        for (size_t i = blocks * kBlockSamples; i < n; ++i) {
             acc |= static_cast<uint64_t>(loadSample<uint16_t>(in + 2 * i) >> (16 - Bits)) << held;
             held += Bits;
             if (held >= 32) {

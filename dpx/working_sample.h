@@ -3,11 +3,12 @@
 // pointers, so lines may sit at any alignment.
 #pragma once
 
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+
+#include "dpx/sample_convert.h"
 
 namespace dpx {
 
@@ -23,34 +24,30 @@ inline void storeSample(uint8_t* p, T v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// Floating point toward an integer element: truncated toward zero; NaN and
-// values whose truncation leaves the signed 64-bit range give 0.
-inline int64_t truncateToInteger(double v) {
-    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
-    return static_cast<int64_t>(v);
-}
-
 template <typename Work, typename Src>
 inline Work toWorking(Src v);
+
+// Floating point toward an integer element is truncated as the reader does
+// (floatToBits): NaN and values outside the signed 64-bit range give 0.
 
 // 8-bit working form.
 template <> inline uint8_t toWorking<uint8_t, uint8_t>(uint8_t v) { return v; }
 template <> inline uint8_t toWorking<uint8_t, uint16_t>(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 template <> inline uint8_t toWorking<uint8_t, float>(float v) {
-    return static_cast<uint8_t>(static_cast<uint64_t>(truncateToInteger(v)) & 0xFF);
+    return static_cast<uint8_t>(floatToBits(v) & 0xFF);
 }
 template <> inline uint8_t toWorking<uint8_t, double>(double v) {
-    return static_cast<uint8_t>(static_cast<uint64_t>(truncateToInteger(v)) & 0xFF);
+    return static_cast<uint8_t>(floatToBits(v) & 0xFF);
 }
 
 // 16-bit working form (10, 12 and 16-bit elements).
 template <> inline uint16_t toWorking<uint16_t, uint8_t>(uint8_t v) { return static_cast<uint16_t>(v * 257u); }
 template <> inline uint16_t toWorking<uint16_t, uint16_t>(uint16_t v) { return v; }
 template <> inline uint16_t toWorking<uint16_t, float>(float v) {
-    return static_cast<uint16_t>(static_cast<uint64_t>(truncateToInteger(v)) & 0xFFFF);
+    return static_cast<uint16_t>(floatToBits(v) & 0xFFFF);
 }
 template <> inline uint16_t toWorking<uint16_t, double>(double v) {
-    return static_cast<uint16_t>(static_cast<uint64_t>(truncateToInteger(v)) & 0xFFFF);
+    return static_cast<uint16_t>(floatToBits(v) & 0xFFFF);
 }
 
 // R32 and R64 working forms keep values unscaled.

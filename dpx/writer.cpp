@@ -1,11 +1,11 @@
 #include "dpx/writer.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ctime>
 #include <memory>
 
 #include "dpx/byte_order.h"
+#include "dpx/checked_math.h"
 #include "dpx/line_encoder.h"
 #include "dpx/padding_block.h"
 #include "dpx/stream.h"
@@ -19,9 +19,6 @@ bool wholeElementRoute(int bitDepth, SampleType type) {
     return (bitDepth == 8 && type == SampleType::UInt8) || (bitDepth == 16 && type == SampleType::UInt16) ||
            (bitDepth == 32 && type == SampleType::Float32) || (bitDepth == 64 && type == SampleType::Float64);
 }
-
-bool checkedMul(uint64_t a, uint64_t b, uint64_t& out) { return !__builtin_mul_overflow(a, b, &out); }
-bool checkedAdd(uint64_t a, uint64_t b, uint64_t& out) { return !__builtin_add_overflow(a, b, &out); }
 
 }  // namespace
 
@@ -153,7 +150,7 @@ bool Writer::writeElement(int index, const void* data) {
 }
 
 bool Writer::writeElementBytes(int index, const void* data, size_t count) {
-    if (!usable(index) || !reserve(count)) return false;
+    if (!usable(index) || (!data && count != 0) || !reserve(count)) return false;
     header.elements[index].dataOffset = fileOffset;
     fileOffset += static_cast<uint32_t>(count);
     return outStream->write(data, count) == count && count != 0;

@@ -137,9 +137,10 @@ TEST_P(FfmpegReads, SampleExact) {
                                        << decoded[diff];
 }
 
+// Every layout ffmpeg decodes: it has no 10-bit packed or floating-point DPX decoder.
 std::vector<InteropCase> ffmpegCases() {
     std::vector<InteropCase> cases;
-    const std::pair<uint8_t, uint16_t> depths[] = {{8, 0}, {10, 1}, {12, 0}, {12, 1}, {16, 0}};
+    const std::pair<uint8_t, uint16_t> depths[] = {{8, 0}, {10, 1}, {10, 2}, {12, 0}, {12, 1}, {12, 2}, {16, 0}};
     for (auto [bits, packing] : depths)
         for (uint8_t descriptor : {50, 51, 6})
             for (bool be : {false, true}) cases.push_back({bits, packing, descriptor, be});

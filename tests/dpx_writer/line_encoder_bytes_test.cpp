@@ -99,6 +99,8 @@ const BytesCase kCases[] = {
     // Floating-point elements keep values unscaled.
     {"u16_to_32", 32, 0, 6, SampleType::UInt16, {65535}, false, {0x00, 0xFF, 0x7F, 0x47}},
     {"f64_to_32_be", 32, 0, 6, SampleType::Float64, {1.0}, true, {0x3F, 0x80, 0x00, 0x00}},
+    {"f64_huge_to_32", 32, 0, 51, SampleType::Float64, {1e300, -1e300, kNaN, 1e-300}, false,
+     {0, 0, 0x80, 0x7F, 0, 0, 0x80, 0xFF, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0}},
     {"f32_to_32_be", 32, 0, 6, SampleType::Float32, {-2.0}, true, {0xC0, 0x00, 0x00, 0x00}},
     {"f64_to_64_be", 64, 0, 6, SampleType::Float64, {1.0}, true, {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
     {"u8_to_64", 64, 0, 6, SampleType::UInt8, {2}, false, {0, 0, 0, 0, 0, 0, 0x00, 0x40}},

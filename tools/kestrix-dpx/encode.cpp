@@ -1,0 +1,147 @@
+// kestrix-dpx encode: a PNG or raw sample buffer written as a DPX file.
+#include <chrono>
+#include <exception>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "command.h"
+#include "png_read.h"
+#include "write_settings.h"
+
+#include "dpx/header_record.h"
+
+namespace kestrix_dpx {
+
+namespace {
+
+struct EncodeOptions {
+    std::string input;
+    std::string output;
+    WriteSettings settings;
+    int repeat = 1;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int descriptor = 50;
+    std::string type = "uint16";
+};
+
+bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+dpx::SampleType sampleTypeNamed(const std::string& name) {
+    if (name == "uint8") return dpx::SampleType::UInt8;
+    if (name == "float32") return dpx::SampleType::Float32;
+    if (name == "float64") return dpx::SampleType::Float64;
+    return dpx::SampleType::UInt16;
+}
+
+int componentsOf(int descriptor) {
+    dpx::HeaderRecord probe;
+    probe.elements[0].descriptor = static_cast<uint8_t>(descriptor);
+    return probe.componentCount(0);
+}
+
+// Reads a raw buffer of exactly width x height x components samples.
+bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource& source, std::string& error) {
+    if (o.width == 0 || o.height == 0) {
+        error = "a raw input needs --width and --height";
+        return false;
+    }
+    std::ifstream in(o.input, std::ios::binary | std::ios::ate);
+    if (!in) {
+        error = "cannot open " + o.input;
+        return false;
+    }
+    const uint64_t size = static_cast<uint64_t>(in.tellg());
+    const dpx::SampleType type = sampleTypeNamed(o.type);
+    const uint64_t expected = uint64_t(o.width) * o.height * componentsOf(o.descriptor) *
+                              dpx::HeaderRecord::sampleTypeSize(type);
+    if (size != expected) {
+        error = o.input + " holds " + std::to_string(size) + " bytes, " + std::to_string(expected) +
+                " expected for " + std::to_string(o.width) + "x" + std::to_string(o.height) + " " + o.type;
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
+        error = "cannot read " + o.input;
+        return false;
+    }
+    source = ElementSource{bytes.data(), type, o.width, o.height, static_cast<uint8_t>(o.descriptor)};
+    return true;
+}
+
+// A PNG's samples: grey as descriptor 6, RGB 50, RGBA 51, passed as uint8 or uint16.
+bool loadPngSource(const std::string& path, PngImage& png, ElementSource& source, std::string& error) {
+    try {
+        if (!readPng(path, png, error)) return false;
+    } catch (const std::exception&) {
+        error = path + ": not enough memory";
+        return false;
+    }
+    const uint8_t descriptor = png.channels == 1 ? 6 : png.channels == 3 ? 50 : 51;
+    source = ElementSource{png.samples.data(), png.bitDepth == 16 ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8,
+                           png.width, png.height, descriptor};
+    return true;
+}
+
+int runEncode(const EncodeOptions& o) {
+    const std::string wrong = o.settings.check();
+    if (!wrong.empty()) {
+        std::fprintf(stderr, "kestrix-dpx encode: %s\n", wrong.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    PngImage png;
+    ElementSource source{};
+    std::string error;
+    bool loaded;
+    if (endsWith(o.input, ".raw")) {
+        loaded = loadRaw(o, bytes, source, error);
+    } else {
+        loaded = loadPngSource(o.input, png, source, error);
+    }
+    if (!loaded) {
+        std::fprintf(stderr, "kestrix-dpx encode: %s\n", error.c_str());
+        return 1;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration total{};
+    for (int i = 0; i < o.repeat; ++i) {
+        const Clock::time_point start = Clock::now();
+        error = writeDpxFile(o.output, source, o.settings, nullptr);
+        total += Clock::now() - start;
+        if (!error.empty()) {
+            std::fprintf(stderr, "kestrix-dpx encode: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    if (o.repeat > 1) {
+        const double ms = std::chrono::duration<double, std::milli>(total).count() / o.repeat;
+        std::printf("encoded %s %d times: mean %.2f ms\n", o.output.c_str(), o.repeat, ms);
+    }
+    return 0;
+}
+
+const RegisterCommand registration([](CLI::App& app, int& exitCode) {
+    auto options = std::make_shared<EncodeOptions>();
+    CLI::App* cmd = app.add_subcommand("encode", "write a PNG or raw buffer as a DPX file");
+    cmd->add_option("IN", options->input, "PNG (8 or 16-bit grey, RGB or RGBA) or .raw sample buffer")->required();
+    cmd->add_option("OUT", options->output, "DPX file to write")->required();
+    addWriteOptions(*cmd, options->settings);
+    cmd->add_option("--repeat", options->repeat, "encode N times and print the mean time")
+        ->check(CLI::Range(1, 1000000));
+    cmd->add_option("--width", options->width, "raw input: pixels per line")->check(CLI::Range(1u, 0xFFFFFFFFu));
+    cmd->add_option("--height", options->height, "raw input: lines")->check(CLI::Range(1u, 0xFFFFFFFFu));
+    cmd->add_option("--descriptor", options->descriptor, "raw input: DPX descriptor (6 luma, 50 RGB, 51 RGBA, ...)")
+        ->check(CLI::Range(0, 254));
+    cmd->add_option("--type", options->type, "raw input: sample type")
+        ->check(CLI::IsMember({"uint8", "uint16", "float32", "float64"}));
+    cmd->callback([options, &exitCode] { exitCode = runEncode(*options); });
+});
+
+}  // namespace
+
+}  // namespace kestrix_dpx
