@@ -27,6 +27,12 @@ for dpx in "$OUT"/samples/*.dpx; do
       --out "$OUT/photoshop/$name.png" --xmp "$OUT/photoshop/$name.xmp" --json >"$report" || status=1
   reports+=("$report")
 done
+# The RGBA sample again with Shift held: its fourth channel becomes transparency.
+rgba="$OUT/samples/rgba12-packed.dpx"
+"$BIN/kestrix-host" photoshop open "$rgba" --keys shift \
+    --out "$OUT/photoshop/rgba12-packed-shift.png" --xmp "$OUT/photoshop/rgba12-packed-shift.xmp" \
+    --json >"$OUT/photoshop/rgba12-packed-shift.json" || status=1
+reports+=("$OUT/photoshop/rgba12-packed-shift.json")
 
 echo
 echo "Photoshop (Kestrix.8bi): documents in $OUT/photoshop/"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "hosts/common/host_error.h"
 #include "sdk/photoshop/pi_about_record.h"
 #include "sdk/photoshop/pi_entry.h"
 #include "sdk/photoshop/pi_format_record.h"
@@ -12,7 +13,6 @@
 #include "sdk/photoshop/pi_pipl.h"
 #include "sdk/photoshop/pi_property_suite.h"
 #include "sdk/photoshop/pi_result_codes.h"
-#include "hosts/common/host_error.h"
 #include "sdk/pica/sp_basic_suite.h"
 #include "sdk/win32/kestrix_faults.h"
 #include "sdk/win32/kestrix_user.h"

@@ -132,4 +132,41 @@ TEST(KestrixHostCli, ExitCodes) {
     EXPECT_EQ(run(kTool + " photoshop", &output), 2);
 }
 
+TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
+    TempDir dir;
+    std::string output;
+    ASSERT_EQ(run(KESTRIX_BINARY_DIR "/bin/kestrix-demo samples " + shellQuote(dir.path()), &output), 0) << output;
+    struct Case {
+        const char* name;
+        int depth, planes;
+        const char* ffmpegFormat;
+    };
+    const Case cases[] = {{"rgb8", 8, 3, "rgb24"},
+                          {"rgb10-filled-a-be", 16, 3, "rgb48le"},
+                          {"rgba12-packed", 16, 4, "rgba64le"},
+                          {"luma16", 16, 3, "gray16le"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dpx = dir.file(std::string(c.name) + ".dpx");
+        const std::string png = dir.file(std::string(c.name) + ".png");
+        ASSERT_EQ(openFile(shellQuote(dpx) + " --json --out " + shellQuote(png), &output), 0) << output;
+        const nlohmann::json j = jsonOf(output);
+        EXPECT_EQ(j["depth"], c.depth);
+        EXPECT_EQ(j["planes"], c.planes);
+        // The written PNG holds fromHost16(toHost16(v)) of ffmpeg's decode.
+        const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(dpx, c.ffmpegFormat, &output);
+        ASSERT_FALSE(raw.empty()) << output;
+        kestrix_host::PngImage image;
+        ASSERT_TRUE(kestrix_host::readPng(png, image));
+        std::vector<uint16_t> expected;
+        const int spread = std::string(c.name) == "luma16" ? 3 : 1;
+        for (size_t i = 0; i < raw.size(); i += c.depth / 8) {
+            uint16_t v = raw[i];
+            if (c.depth == 16) v = kestrix::fromHost16(kestrix::toHost16(uint16_t(raw[i] | (raw[i + 1] << 8))));
+            expected.insert(expected.end(), spread, v);
+        }
+        EXPECT_EQ(image.samples, expected);
+    }
+}
+
 }  // namespace

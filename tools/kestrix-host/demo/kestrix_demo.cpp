@@ -99,7 +99,7 @@ std::string bandsText(const nlohmann::json& bands) {
 }
 
 int summary(const std::vector<std::string>& files) {
-    std::printf("%-28s %-34s %11s %5s %6s %5s %-20s %6s %s\n", "file", "sample", "size", "depth", "planes",
+    std::printf("%-28s %-34s %11s %5s %6s %5s %-20s %6s %s\n", "document", "sample", "size", "depth", "planes",
                 "alpha", "bands", "xmp", "result");
     int failures = 0;
     for (const std::string& file : files) {
@@ -112,18 +112,21 @@ int summary(const std::vector<std::string>& files) {
             ++failures;
             continue;
         }
-        std::string name = j.value("file", file);
-        name = name.substr(name.find_last_of('/') + 1);
+        // Rows are named after their reports; the sample is the file opened.
+        std::string name = file.substr(file.find_last_of('/') + 1);
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
+        std::string opened = j.value("file", file);
+        opened = opened.substr(opened.find_last_of('/') + 1);
         std::string what;
         for (const Sample& s : kSamples)
-            if (name == s.fileName) what = s.what;
+            if (opened == s.fileName) what = s.what;
         const std::string size = std::to_string(j.value("width", 0)) + "x" + std::to_string(j.value("height", 0));
-        const bool opened = j.value("opened", false);
-        failures += !opened;
+        const bool ok = j.value("opened", false);
+        failures += !ok;
         const std::string xmp = j["xmpLength"].is_null() ? "-" : std::to_string(j["xmpLength"].get<size_t>());
         std::printf("%-28s %-34s %11s %5d %6d %5s %-20s %6s %s\n", name.c_str(), what.c_str(), size.c_str(),
                     j.value("depth", 0), j.value("planes", 0), j.value("transparencyPlane", 0) ? "yes" : "no",
-                    bandsText(j["bands"]).c_str(), xmp.c_str(), opened ? "opened" : "FAILED");
+                    bandsText(j["bands"]).c_str(), xmp.c_str(), ok ? "opened" : "FAILED");
     }
     return failures ? 1 : 0;
 }
