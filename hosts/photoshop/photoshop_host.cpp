@@ -266,7 +266,7 @@ OpenReport PhotoshopHost::open(const std::string& path, const OpenOptions& optio
     suites_.faults = MemoryFaults{options.faults.handleNewFails, options.faults.allocateNoBuffer,
                                   options.faults.allocateError};
     suites_.clearProblems();
-    registry_.setAvailable(kPSHandleSuite, kPSHandleSuiteVersion1, true);
+    registry_.setAvailable(kPSHandleSuite, kPSHandleSuiteVersion1, !options.faults.noBasicHandleSuite);
 
     BufferProcs bufferProcs = *suites_.bufferProcs();
     if (options.faults.bufferProcCount >= 0) bufferProcs.numBufferProcs = options.faults.bufferProcCount;

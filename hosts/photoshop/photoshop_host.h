@@ -20,6 +20,7 @@ namespace kestrix_host::photoshop {
 // Faults a test can switch on for one open.
 struct HostFaults {
     bool noHandleSuite = false;      // the record carries no handle suite
+    bool noBasicHandleSuite = false; // the basic suite offers no handle service either
     bool noBufferSuite = false;      // the record carries no buffer suite
     bool noPropertySuite = false;    // the record carries no property suite
     int16_t bufferProcCount = -1;    // when >= 0, the buffer suite's numBufferProcs

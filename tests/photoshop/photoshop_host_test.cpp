@@ -531,6 +531,17 @@ TEST_F(PhotoshopHostTest, WithoutAHandleSuiteThroughTheBasicSuite) {
     expectClean(reverted);
 }
 
+TEST_F(PhotoshopHostTest, NoHandlesAnywhereIsOutOfMemory) {
+    DpxFixture f;
+    ps::OpenOptions options;
+    options.faults.noHandleSuite = true;
+    options.faults.noBasicHandleSuite = true;
+    const ps::OpenReport report = host->open(file("nohandles.dpx", f), options);
+    EXPECT_EQ(resultOf(report, formatSelectorFilterFile), memFullErr);
+    EXPECT_EQ(report.selectors.size(), 1u);
+    expectClean(report);
+}
+
 TEST_F(PhotoshopHostTest, WithoutAPropertySuiteTheDocumentHasNoMetadata) {
     DpxFixture f;
     ps::OpenOptions options;
