@@ -39,6 +39,7 @@ void chooseSettings(FormatRecord& record, HostHandles& handles, OpenSettings& se
     }
     const bool shift = keyHeld(VK_LSHIFT) || keyHeld(VK_RSHIFT);
     const bool ctrl = keyHeld(VK_LCONTROL) || keyHeld(VK_RCONTROL);
+    settings = OpenSettings{};  // nothing of an earlier document's record
     settings.alphaHandling = shift ? AlphaAsTransparency : AlphaAsChannel;
     settings.premultiplied = ctrl ? 1 : 0;
 

@@ -194,18 +194,6 @@ TEST_F(PhotoshopHostTest, RevertInfoOfAnotherSizeIsReplaced) {
     DpxFixture f;
     f.descriptor = 51;
     const std::string path = file("rgba.dpx", f);
-    for (size_t size : {0u, 2u, 31u, 33u, 64u}) {
-        SCOPED_TRACE(size);
-        ps::OpenOptions options;
-        options.revertInfo = std::vector<uint8_t>(size, 1);  // would mean transparency, premultiplied
-        const ps::OpenReport report = host->open(path, options);
-        ASSERT_TRUE(report.opened);
-        expectClean(report);
-        EXPECT_EQ(report.document.transparencyPlane, 0);
-        std::vector<uint8_t> fresh(32, 0);
-        fresh[0] = 2;
-        EXPECT_EQ(report.document.revertInfo, fresh);
-    }
     ps::OpenOptions stored;
     stored.revertInfo = std::vector<uint8_t>(32, 0);
     (*stored.revertInfo)[0] = 1;
@@ -216,6 +204,20 @@ TEST_F(PhotoshopHostTest, RevertInfoOfAnotherSizeIsReplaced) {
     EXPECT_EQ(report.document.transparencyPlane, 3);
     EXPECT_EQ(report.document.transparencyMatting, 1);
     EXPECT_EQ(report.document.revertInfo, *stored.revertInfo);
+
+    // Any other size is ignored: the keys decide, and a fresh record replaces it.
+    for (size_t size : {0u, 2u, 31u, 33u, 64u}) {
+        SCOPED_TRACE(size);
+        ps::OpenOptions options;
+        options.revertInfo = std::vector<uint8_t>(size, 1);  // would mean transparency, premultiplied
+        const ps::OpenReport replaced = host->open(path, options);
+        ASSERT_TRUE(replaced.opened);
+        expectClean(replaced);
+        EXPECT_EQ(replaced.document.transparencyPlane, 0);
+        std::vector<uint8_t> fresh(32, 0);
+        fresh[0] = 2;
+        EXPECT_EQ(replaced.document.revertInfo, fresh);
+    }
 }
 
 TEST_F(PhotoshopHostTest, HostWithoutRevertSupportStoresNothing) {
