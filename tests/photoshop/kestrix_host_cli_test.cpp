@@ -34,7 +34,7 @@ TEST(KestrixHostCli, JsonReportOfAnOpen) {
     const std::string dpx = dir.file("a.dpx");
     kestrix_test::writeDpxFixture(dpx, f);
     std::string output;
-    ASSERT_EQ(openFile(shellQuote(dpx) + " --json --keys shift,ctrl --tile-height 100", &output), 0) << output;
+    ASSERT_EQ(openFile("--keys shift,ctrl " + shellQuote(dpx) + " --json --tile-height 100", &output), 0) << output;
     const nlohmann::json j = jsonOf(output);
     EXPECT_EQ(j["opened"], true);
     ASSERT_EQ(j["selectors"].size(), 5u);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 
 #include "command.h"
 #include "hosts/common/host_error.h"
@@ -21,7 +22,7 @@ struct OpenArguments {
     std::string file;
     std::string out;
     std::string xmp;
-    std::vector<std::string> keys;
+    std::string keys;
     std::string revert;
     int32_t tileHeight = 0;
     bool json = false;
@@ -44,7 +45,9 @@ bool writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
 
 int runOpen(const OpenArguments& args) {
     ps::OpenOptions options;
-    for (const std::string& key : args.keys) {
+    std::stringstream keys(args.keys);
+    for (std::string key; std::getline(keys, key, ',');) {
+        if (key.empty()) continue;
         if (key == "shift") options.shift = true;
         else if (key == "ctrl") options.ctrl = true;
         else {
@@ -105,7 +108,7 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
     open->add_option("FILE", args->file, "the DPX file")->required();
     open->add_option("--out", args->out, "write the document as PNG");
     open->add_option("--xmp", args->xmp, "write the document's XMP property");
-    open->add_option("--keys", args->keys, "keys held while opening: shift, ctrl")->delimiter(',');
+    open->add_option("--keys", args->keys, "keys held while opening, separated by commas: shift, ctrl");
     open->add_option("--revert", args->revert,
                      "file holding the document's revertInfo; read when it exists, written afterwards");
     open->add_option("--tile-height", args->tileHeight, "the host's tile height (0: none)")
