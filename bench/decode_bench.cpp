@@ -41,6 +41,9 @@ void decodeFrame(benchmark::State& state, FrameLayout layout) {
     }
     IlmThread::ThreadPool::globalThreadPool().setNumThreads(0);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(samples * 2));
+    state.counters["output_MB/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(samples * 2) / 1e6,
+        benchmark::Counter::kIsRate);
     state.counters["threads"] = threads;
 }
 

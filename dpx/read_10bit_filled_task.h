@@ -4,12 +4,14 @@
 #include <IlmThreadPool.h>
 
 #include <cstdint>
+#include <type_traits>
 
 #include "dpx/read_packed_task.h"
 #include "dpx/region.h"
 #include "dpx/sample_convert.h"
 #include "dpx/row_order.h"
 #include "dpx/task_sync.h"
+#include "dpx/unpack10_simd.h"
 
 namespace dpx {
 
@@ -25,16 +27,18 @@ public:
     ~Read10bitFilledTask() override { delete[] reinterpret_cast<unsigned char*>(rowBuffer); }
 
     void execute() override {
-        order.apply(rowBuffer);
         const int64_t count = (static_cast<int64_t>(region->right) - region->left + 1) * components;
         const uint64_t q = static_cast<uint64_t>(region->left) * static_cast<uint64_t>(components);
         BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
-        // One-component lines hold each word's samples from position 2 down,
-        // the last, incomplete word included.
+        const int s = static_cast<int>(q % 3);
+        // The words' byte order is corrected as they are unpacked. One-component
+        // lines hold each word's samples from position 2 down, the last,
+        // incomplete word included.
+        const bool swap = order.header != nullptr;
         if (components == 1)
-            unpack<true>(out, count, static_cast<int>(q % 3));
+            swap ? unpack<true, true>(out, count, s) : unpack<true, false>(out, count, s);
         else
-            unpack<false>(out, count, static_cast<int>(q % 3));
+            swap ? unpack<false, true>(out, count, s) : unpack<false, false>(out, count, s);
         taskFinished(_group);
     }
 
@@ -52,22 +56,38 @@ private:
         return widen10((word >> (20 + LOWBITS - 10 * p)) & 0x3FF);
     }
 
-    template <bool REVERSED>
+    template <bool SWAP>
+    static uint32_t load(const uint32_t* word) {
+        return SWAP ? __builtin_bswap32(*word) : *word;
+    }
+
+    template <bool REVERSED, bool SWAP>
     void unpack(BUF* out, int64_t count, int s) const {
         const uint32_t* words = rowBuffer;
         int64_t i = 0;
         if (s != 0) {
-            const uint32_t w = *words++;
+            const uint32_t w = load<SWAP>(words++);
             for (int j = s; j < 3 && i < count; ++j) out[i++] = fromWide16<BUF>(sample<REVERSED>(w, j));
         }
+#ifdef KESTRIX_UNPACK10_SIMD
+        if constexpr (std::is_same_v<BUF, unsigned short>) {
+            constexpr int p0 = 20 + LOWBITS, p1 = 10 + LOWBITS, p2 = LOWBITS;
+            for (; i + 12 <= count; i += 12, words += 4) {
+                if (REVERSED)
+                    unpack10x4<p2, p1, p0, SWAP>(words, out + i);
+                else
+                    unpack10x4<p0, p1, p2, SWAP>(words, out + i);
+            }
+        }
+#endif
         for (; i + 3 <= count; i += 3) {
-            const uint32_t w = *words++;
+            const uint32_t w = load<SWAP>(words++);
             out[i] = fromWide16<BUF>(sample<REVERSED>(w, 0));
             out[i + 1] = fromWide16<BUF>(sample<REVERSED>(w, 1));
             out[i + 2] = fromWide16<BUF>(sample<REVERSED>(w, 2));
         }
         if (i < count) {
-            const uint32_t w = *words;
+            const uint32_t w = load<SWAP>(words);
             for (int j = 0; i < count; ++j) out[i++] = fromWide16<BUF>(sample<REVERSED>(w, j));
         }
     }

@@ -264,6 +264,22 @@ TEST_P(InteropRead, MatchesOutsideDecode) {
         ASSERT_TRUE(reader.decodeImage(out.data(), SampleType::UInt16, e.descriptor));
         for (size_t i = 0; i < n; ++i) ours[i] = out[i] >> (16 - c.depth);
     }
+    // Regions decode as the same part of the whole image.
+    const int32_t wi = static_cast<int32_t>(w);
+    for (dpx::Region r : {dpx::Region{wi / 2, 3, wi - 1, 40}, dpx::Region{0, 97, wi / 3, 99}}) {
+        const size_t cols = static_cast<size_t>(r.right - r.left + 1), rows = static_cast<size_t>(r.bottom - r.top + 1);
+        const size_t size = c.depth == 8 ? 1 : 2;
+        std::vector<uint8_t> part(cols * rows * c.components * size);
+        ASSERT_TRUE(reader.decodeRegion(part.data(), c.depth == 8 ? SampleType::UInt8 : SampleType::UInt16, r,
+                                        e.descriptor));
+        for (size_t y = 0; y < rows; ++y)
+            for (size_t i = 0; i < cols * c.components; ++i) {
+                uint32_t v = part[(y * cols * c.components + i) * size];
+                if (size == 2) v = (v | (part[(y * cols * c.components + i) * 2 + 1] << 8)) >> (16 - c.depth);
+                const size_t at = ((r.top + y) * w + r.left) * c.components + i;
+                ASSERT_EQ(v, ours[at]) << "region row " << y << " sample " << i;
+            }
+    }
     stream.close();
 
     std::vector<uint32_t> want;

@@ -141,7 +141,8 @@ int runDecode(const DecodeOptions& o) {
 
     std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
     if (!buffer) return fail("not enough memory for the decoded region");
-    // Touch the pages once so that timing shows decoding, not first use of memory.
+    // Touch the pages once so that the mean per decode shows decoding, not the
+    // first use of fresh memory.
     std::fill(buffer.get(), buffer.get() + bytes, 0);
 
     double total = 0;

@@ -9,6 +9,7 @@
 #include "png_read.h"
 #include "write_settings.h"
 
+#include "dpx/checked_math.h"
 #include "dpx/header_record.h"
 
 namespace kestrix_dpx {
@@ -56,8 +57,12 @@ bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource&
     }
     const uint64_t size = static_cast<uint64_t>(in.tellg());
     const dpx::SampleType type = sampleTypeNamed(o.type);
-    const uint64_t expected = uint64_t(o.width) * o.height * componentsOf(o.descriptor) *
-                              dpx::HeaderRecord::sampleTypeSize(type);
+    uint64_t expected;
+    if (!dpx::checkedMul(uint64_t(o.width) * o.height,
+                         uint64_t(componentsOf(o.descriptor)) * dpx::HeaderRecord::sampleTypeSize(type), expected)) {
+        error = "a " + std::to_string(o.width) + "x" + std::to_string(o.height) + " image is too large";
+        return false;
+    }
     if (size != expected) {
         error = o.input + " holds " + std::to_string(size) + " bytes, " + std::to_string(expected) +
                 " expected for " + std::to_string(o.width) + "x" + std::to_string(o.height) + " " + o.type;
@@ -135,9 +140,9 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
         ->check(CLI::Range(1, 1000000));
     cmd->add_option("--width", options->width, "raw input: pixels per line")->check(CLI::Range(1u, 0xFFFFFFFFu));
     cmd->add_option("--height", options->height, "raw input: lines")->check(CLI::Range(1u, 0xFFFFFFFFu));
-    cmd->add_option("--descriptor", options->descriptor, "raw input: DPX descriptor (6 luma, 50 RGB, 51 RGBA, ...)")
+    cmd->add_option("--descriptor", options->descriptor, "raw input: DPX descriptor: 6 luma, 50 RGB (default), 51 RGBA, ...")
         ->check(CLI::Range(0, 254));
-    cmd->add_option("--type", options->type, "raw input: sample type")
+    cmd->add_option("--type", options->type, "raw input: sample type (default uint16)")
         ->check(CLI::IsMember({"uint8", "uint16", "float32", "float64"}));
     cmd->callback([options, &exitCode] { exitCode = runEncode(*options); });
 });

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <iterator>
 
+#include "dpx/checked_math.h"
+#include "dpx/line_encoder.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 
@@ -55,6 +57,17 @@ std::string fieldText(const char (&field)[N]) {
 
 std::string writeDpxFile(const std::string& path, const ElementSource& source, const WriteSettings& settings,
                          const dpx::HeaderRecord* base) {
+    // DPX offsets are 32-bit: refuse what cannot fit before creating anything.
+    dpx::HeaderRecord probe;
+    probe.elements[0].descriptor = source.descriptor;
+    uint64_t line = dpx::encodedLineBytes(settings.bits, settings.packingCode(),
+                                          uint64_t(source.width) * probe.componentCount(0));
+    uint64_t total;
+    if (!dpx::checkedMul(line, source.height, total) || !dpx::checkedAdd(total, 2048, total) ||
+        total > 0xFFFFFFFFu) {
+        return "a " + std::to_string(source.width) + "x" + std::to_string(source.height) + " image at " +
+               std::to_string(settings.bits) + " bits does not fit in a DPX file";
+    }
     OutStream out;
     if (!out.open(path.c_str())) return "cannot create " + path;
     dpx::Writer writer;
@@ -94,7 +107,7 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
     }
     const bool ok = writer.writeHeader() && writer.writeElement(0, source.data, source.type) && writer.finish();
     out.close();
-    return ok ? std::string() : "cannot write " + path;
+    return ok ? std::string() : "cannot write " + path + " (what was written so far stays)";
 }
 
 }  // namespace kestrix_dpx

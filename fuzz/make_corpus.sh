@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Rebuilds the seed corpora from small files written by ffmpeg, GraphicsMagick
+# and ImageMagick, plus a few damaged copies. The corpora are kept in the
+# repository; run this only to renew them.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+ff="ffmpeg -nostdin -hide_banner -loglevel error -y"
+out="$here/corpus/decode"
+rm -f "$out"/*.dpx "$here"/corpus/header/*.dpx
+
+$ff -f lavfi -i testsrc=size=5x3 -frames:v 1 -pix_fmt rgb48be "$tmp/src.ppm"
+$ff -f lavfi -i testsrc=size=5x3 -frames:v 1 -pix_fmt gray16be "$tmp/src.pgm"
+$ff -f lavfi -i testsrc=size=5x3 -frames:v 1 -pix_fmt rgba64be "$tmp/src.pam"
+
+# ffmpeg writes a 1664-byte header: taller images keep its files above 2048 bytes.
+for fmt in gray rgb24 rgba gray16le rgb48be rgba64le gbrp10be gbrp10le gbrp12be; do
+  $ff -f lavfi -i testsrc=size=3x40 -frames:v 1 -pix_fmt $fmt "$out/ffmpeg-$fmt.dpx"
+done
+for depth in 8 10 12 16; do
+  for endian in MSB LSB; do
+    gm convert "$tmp/src.ppm" -depth $depth -endian $endian "$out/gm-rgb-$depth-$endian.dpx"
+  done
+  /usr/bin/convert "$tmp/src.pgm" -depth $depth "$out/im-luma-$depth.dpx" 2>/dev/null
+done
+for method in packed a b; do
+  gm convert "$tmp/src.pam" -depth 10 -define dpx:packing-method=$method "$out/gm-rgba-10-$method.dpx"
+  gm convert "$tmp/src.pgm" -type Grayscale -depth 12 -define dpx:packing-method=$method -endian LSB \
+    "$out/gm-luma-12-$method.dpx"
+done
+
+# Damaged copies: cut short, and with the element's depth and packing changed.
+cp "$out/gm-rgb-10-MSB.dpx" "$tmp/base.dpx"
+head -c 2100 "$tmp/base.dpx" > "$out/damaged-short.dpx"
+for depth in 01 18 20 40; do
+  cp "$tmp/base.dpx" "$out/damaged-depth-$depth.dpx"
+  printf "\x$depth" | dd of="$out/damaged-depth-$depth.dpx" bs=1 seek=803 conv=notrunc status=none
+done
+cp "$tmp/base.dpx" "$out/damaged-packing-3.dpx"
+printf '\x00\x03' | dd of="$out/damaged-packing-3.dpx" bs=1 seek=804 conv=notrunc status=none
+cp "$tmp/base.dpx" "$out/damaged-offset.dpx"
+printf '\x7f\xff\xff\xf0' | dd of="$out/damaged-offset.dpx" bs=1 seek=808 conv=notrunc status=none
+cp "$tmp/base.dpx" "$out/damaged-size.dpx"
+printf '\x7f\xff\xff\xff' | dd of="$out/damaged-size.dpx" bs=1 seek=772 conv=notrunc status=none
+
+# The header target needs only the first 2048 bytes of each file.
+for f in "$out"/*.dpx; do
+  head -c 2048 "$f" > "$here/corpus/header/$(basename "$f")"
+done
