@@ -22,9 +22,6 @@ namespace kestrix_host::photoshop {
 
 namespace {
 
-// Documents larger than this many samples are beyond the simulated host.
-constexpr int64_t kMaxDocumentSamples = int64_t(1) << 30;
-
 const char* selectorName(int16_t selector) {
     switch (selector) {
     case formatSelectorAbout: return "about";
@@ -151,7 +148,8 @@ void moveFileToEnd(HANDLE file) {
 }
 
 // Takes the document description the plug-in gave in read start.
-bool describeDocument(const FormatRecord& r, const PluginInfo& info, Document& d, std::string& why) {
+bool describeDocument(const FormatRecord& r, const PluginInfo& info, int64_t maxSamples, Document& d,
+                      std::string& why) {
     d.width = r.PluginUsing32BitCoordinates ? r.imageSize32.h : r.imageSize.h;
     d.height = r.PluginUsing32BitCoordinates ? r.imageSize32.v : r.imageSize.v;
     d.depth = r.depth;
@@ -175,8 +173,8 @@ bool describeDocument(const FormatRecord& r, const PluginInfo& info, Document& d
         why = "more planes than the PiPL allows for the mode";
     else if (d.transparencyPlane != 0 && d.transparencyPlane >= d.planes)
         why = "transparency plane outside the document";
-    else if (int64_t(d.width) * d.height * d.planes > kMaxDocumentSamples)
-        why = "document too large for the simulated host";
+    else if (int64_t(d.width) * d.height * d.planes > maxSamples)
+        why = "not enough memory for the document";
     if (!why.empty()) return false;
     d.maxValue = d.depth == 16 ? 32768 : 255;
     d.samples.assign(size_t(d.width) * size_t(d.height) * size_t(d.planes), 0);
@@ -324,7 +322,7 @@ OpenReport PhotoshopHost::open(const std::string& path, const OpenOptions& optio
     }
     if (ok) {
         std::string why;
-        described = describeDocument(record, info_, report.document, why);
+        described = describeDocument(record, info_, options.maxDocumentSamples, report.document, why);
         if (!described) {
             report.problems.push_back(why);
             ok = false;

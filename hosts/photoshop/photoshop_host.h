@@ -39,6 +39,9 @@ struct OpenOptions {
     // the same file earlier, if anything (a second open is then a revert).
     std::optional<std::vector<uint8_t>> revertInfo;
     int32_t tileHeight = 0;
+    // Documents of more samples than this are refused by the host, as a real
+    // one refuses what does not fit its memory.
+    int64_t maxDocumentSamples = int64_t(1) << 28;
     HostFaults faults;
 };
 
