@@ -2,9 +2,12 @@
 // least significant bit first.
 #pragma once
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "rows are unpacked as little-endian bytes");
+
 #include <IlmThreadPool.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "dpx/region.h"
 #include "dpx/sample_convert.h"
@@ -38,25 +41,34 @@ public:
         const uint64_t q = static_cast<uint64_t>(region->left) * static_cast<uint64_t>(components);
         const unsigned s = static_cast<unsigned>((q * kDepth) % 32);
         BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
-        const uint32_t* words = rowBuffer;
+        // Sample i starts at bit s + i x depth of the row's bit string, which on
+        // this little-endian machine is byte n / 8, bit n % 8 onwards: one
+        // unaligned 64-bit load, a shift and a mask. The row buffer has 8 bytes
+        // to spare beyond its words.
+        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(rowBuffer);
         constexpr uint64_t low = (1u << kDepth) - 1;
-
-        // Bits not yet used sit at the bottom of `bits`, `have` of them.
-        uint64_t bits = words[0] >> s;
-        unsigned have = 32 - s;
-        size_t next = 1;
-        for (int64_t i = 0; i < count; ++i) {
-            if (have < kDepth) {
-                bits |= static_cast<uint64_t>(words[next++]) << have;
-                have += 32;
-            }
-            const uint32_t v = static_cast<uint32_t>(bits & low);
-            bits >>= kDepth;
-            have -= kDepth;
-            out[i] = fromWide16<BUF>(kDepth == 10 ? widen10(v) : widen12(v));
+        uint64_t n = s;
+        int64_t i = 0;
+        // Four samples (40 or 48 bits, after a shift of at most 7) per load.
+        for (; i + 4 <= count; i += 4, n += 4 * kDepth) {
+            uint64_t window;
+            std::memcpy(&window, bytes + (n >> 3), sizeof window);
+            window >>= (n & 7);
+            out[i] = fromWide16<BUF>(widen(static_cast<uint32_t>(window & low)));
+            out[i + 1] = fromWide16<BUF>(widen(static_cast<uint32_t>((window >> kDepth) & low)));
+            out[i + 2] = fromWide16<BUF>(widen(static_cast<uint32_t>((window >> (2 * kDepth)) & low)));
+            out[i + 3] = fromWide16<BUF>(widen(static_cast<uint32_t>((window >> (3 * kDepth)) & low)));
+        }
+        for (; i < count; ++i, n += kDepth) {
+            uint64_t window;
+            std::memcpy(&window, bytes + (n >> 3), sizeof window);
+            const uint32_t v = static_cast<uint32_t>((window >> (n & 7)) & low);
+            out[i] = fromWide16<BUF>(widen(v));
         }
         taskFinished(_group);
     }
+
+    static uint32_t widen(uint32_t v) { return kDepth == 10 ? widen10(v) : widen12(v); }
 
     const Region* region;  // the normalised region
     BUF* output;           // the caller's buffer, not owned

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "dpx/checked_math.h"
@@ -55,6 +56,7 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
                 break;
             }
             std::unique_ptr<unsigned char[]> rowBuffer(new unsigned char[bufferBytes]);
+            std::memset(rowBuffer.get() + fetch.bytes, 0, bufferBytes - fetch.bytes);
             if (!stream.fetchAsStored(header, element, offset, rowBuffer.get(), fetch.bytes)) {
                 complete = false;
                 break;
