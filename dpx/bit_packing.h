@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "dpx/byte_order.h"
+#include "dpx/pack10_simd.h"
 #include "dpx/working_sample.h"
 
 namespace dpx {
@@ -113,39 +114,25 @@ struct Filled10Layout {
         return ((first >> 6) << (20 + LowBits)) | ((b >> 6) << (10 + LowBits)) | ((third >> 6) << LowBits);
     }
 
+    // Whole groups of three; four groups at a time where SSE2 is there. Every
+    // step reads its samples before it stores, so `out` may equal `in`.
     template <bool Swap>
     static void packGroups(const uint8_t* in, uint8_t* out, size_t groups) {
-        for (size_t g = 0; g < groups; ++g) {
+        size_t g = 0;
+#ifdef KESTRIX_PACK10_SIMD
+        for (; g + 4 <= groups; g += 4) pack10x4<LowBits, Reversed, Swap>(in + 6 * g, out + 4 * g);
+#endif
+        for (; g < groups; ++g) {
             const uint8_t* s = in + 6 * g;
             storeUnit32<Swap>(out + 4 * g, word(loadSample<uint16_t>(s), loadSample<uint16_t>(s + 2),
                                                 loadSample<uint16_t>(s + 4)));
         }
     }
 
-    // Separate buffers: two groups (12 bytes) per step through one 8-byte and
-    // one 4-byte load, never reading past the line's last sample.
-    template <bool Swap>
-    static void packGroupsApart(const uint8_t* __restrict in, uint8_t* __restrict out, size_t groups) {
-        size_t g = 0;
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        for (; g + 2 <= groups; g += 2) {
-            const uint64_t x = loadSample<uint64_t>(in + 6 * g);
-            const uint32_t y = loadSample<uint32_t>(in + 6 * g + 8);
-            storeUnit32<Swap>(out + 4 * g, word(x & 0xFFFF, (x >> 16) & 0xFFFF, (x >> 32) & 0xFFFF));
-            storeUnit32<Swap>(out + 4 * g + 4, word(x >> 48, y & 0xFFFF, y >> 16));
-        }
-#endif
-        packGroups<Swap>(in + 6 * g, out + 4 * g, groups - g);
-    }
-
     template <bool Swap>
     static void pack(const uint8_t* in, uint8_t* out, size_t n) {
         const size_t groups = n / 3;
-        if (in == out) {
-            packGroups<Swap>(in, out, groups);
-        } else {
-            packGroupsApart<Swap>(in, out, groups);
-        }
+        packGroups<Swap>(in, out, groups);
         const size_t rest = n - 3 * groups;
         if (rest > 0) {
             const uint8_t* s = in + 6 * groups;

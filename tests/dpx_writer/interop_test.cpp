@@ -150,12 +150,12 @@ std::vector<InteropCase> ffmpegCases() {
 INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReads, testing::ValuesIn(ffmpegCases()),
                          [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
 
-// GraphicsMagick's 16-bit raw output of a little-endian file, scaled back to
-// the element's precision. GraphicsMagick takes 8-bit lines as whole 32-bit
-// words (its own files pad them so), so its 8-bit cases use a width whose
-// lines fill whole words. It also holds a DPX alpha channel as opacity,
-// inverting it both when it writes and when it reads: its alpha is compared
-// as the complement.
+// GraphicsMagick's 16-bit raw output, scaled back to the element's precision.
+// It writes raw samples in the byte order of the file it read. It takes
+// 8-bit lines as whole 32-bit words (its own files pad them so), so its 8-bit
+// cases use a width whose lines fill whole words. It also holds a DPX alpha
+// channel as opacity, inverting it both when it writes and when it reads: its
+// alpha is compared as the complement.
 class GraphicsMagickReads : public testing::TestWithParam<InteropCase> {};
 
 TEST_P(GraphicsMagickReads, SampleExact) {
@@ -177,7 +177,8 @@ TEST_P(GraphicsMagickReads, SampleExact) {
     const uint32_t max = (1u << c.bitDepth) - 1;
     std::vector<uint32_t> decoded(expected.size());
     for (size_t i = 0; i < decoded.size(); ++i) {
-        const uint32_t v16 = bytes[2 * i] | uint32_t(bytes[2 * i + 1]) << 8;
+        const uint32_t lo = bytes[2 * i + (c.bigEndian ? 1 : 0)], hi = bytes[2 * i + (c.bigEndian ? 0 : 1)];
+        const uint32_t v16 = lo | hi << 8;
         decoded[i] = (v16 * max + 32767) / 65535;
         if (components == 4 && i % 4 == 3) decoded[i] = max - decoded[i];
     }
@@ -186,14 +187,7 @@ TEST_P(GraphicsMagickReads, SampleExact) {
                                        << decoded[diff];
 }
 
-std::vector<InteropCase> gmCases() {
-    std::vector<InteropCase> cases;
-    for (const InteropCase& c : ffmpegCases())
-        if (!c.bigEndian) cases.push_back(c);
-    return cases;
-}
-
-INSTANTIATE_TEST_SUITE_P(Interop, GraphicsMagickReads, testing::ValuesIn(gmCases()),
+INSTANTIATE_TEST_SUITE_P(Interop, GraphicsMagickReads, testing::ValuesIn(ffmpegCases()),
                          [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
 
 }  // namespace
