@@ -35,9 +35,10 @@ inline bool rowOffset(const RowFetch& fetch, int32_t r, uint32_t& offset) {
 
 // Runs `rows` rows. `makeTask(group, r, rowBuffer)` builds the task of row r
 // around a row buffer it then owns. Rows are read as stored; each task puts
-// its row into machine order itself, so that the reading thread only reads. A row is fetched before its task exists,
-// so a failed fetch leaves no task behind: the group counts every task it has
-// seen constructed and would otherwise wait for it forever.
+// its row into machine order itself, so that the reading thread only reads.
+// A row is fetched before its task exists, so a failed fetch leaves no task
+// behind: the group counts every task it has seen constructed and would
+// otherwise wait for it forever.
 template <class STREAM, class MAKE>
 bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element, int32_t rows,
                     const RowFetch& fetch, MAKE makeTask) {

@@ -3,12 +3,14 @@
 
 #include <IlmThreadPool.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "dpx/codec.h"
 #include "dpx/element_read_stream.h"
+#include "dpx/endian_swap_task.h"
 #include "dpx/reader.h"
 #include "tests/dpx_reader/fixture.h"
 #include "tests/dpx_reader/reader_support.h"
@@ -630,4 +632,21 @@ TEST(ReaderLifecycle, AttachDropsCodecsAndNullStreamFails) {
     EXPECT_EQ(reader.codecs[0], nullptr);
     EXPECT_EQ(reader.elementStream, nullptr);
     EXPECT_FALSE(reader.decodeImage(out.data(), SampleType::UInt16, 50));
+}
+
+// Whole-rows byte swapping in chunks: every sample of every type reversed,
+// including the last, partial chunk; 8-bit samples left alone.
+TEST(ReaderRoutes, SwapChunksCoverEverySample) {
+    for (SampleType t : kTypes)
+        for (uint64_t samples : {1ull, 4096ull, 5000ull, 10000ull}) {
+            SCOPED_TRACE(::testing::Message() << int(t) << " x " << samples);
+            const size_t size = typeSize(t);
+            std::vector<uint8_t> data(samples * size);
+            for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
+            std::vector<uint8_t> want = data;
+            if (size > 1)
+                for (size_t i = 0; i < samples; ++i) std::reverse(want.begin() + i * size, want.begin() + (i + 1) * size);
+            dpx::swapImageBuffer(static_cast<int32_t>(t), data.data(), samples);
+            EXPECT_EQ(data, want);
+        }
 }
