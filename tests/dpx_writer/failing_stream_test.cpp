@@ -8,7 +8,7 @@
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::ElementSpec;
+using kestrix_test::ElementSetup;
 using kestrix_test::MemoryOutStream;
 
 struct Route {
@@ -23,12 +23,12 @@ struct Route {
 // of the call that failed (0 none): 1 header, 2 element, 3 finish.
 int writeFile(MemoryOutStream& out, const Route& r) {
     dpx::Writer w;
-    ElementSpec spec;
-    spec.bitDepth = r.bitDepth;
-    spec.packing = r.packing;
-    spec.eol = 4;
-    spec.eoi = 6;
-    kestrix_test::startFile(w, out, 3, 2, r.bigEndian, spec);
+    ElementSetup setup;
+    setup.bitDepth = r.bitDepth;
+    setup.packing = r.packing;
+    setup.eol = 4;
+    setup.eoi = 6;
+    kestrix_test::startFile(w, out, 3, 2, r.bigEndian, setup);
     const size_t size = dpx::HeaderRecord::sampleTypeSize(r.type);
     std::vector<uint8_t> buffer;
     for (int k = 0; k < 2; ++k) {
@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Writer, FailingStream,
 TEST(FailingStream, SeekInFinish) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 1, 1, false, ElementSpec{});
+    kestrix_test::startFile(w, out, 1, 1, false, ElementSetup{});
     ASSERT_TRUE(w.writeHeader());
     const uint8_t rgb[3] = {1, 2, 3};
     ASSERT_TRUE(w.writeElement(0, rgb));

@@ -13,7 +13,7 @@
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::ElementSpec;
+using kestrix_test::ElementSetup;
 
 struct InteropCase {
     uint8_t bitDepth;
@@ -55,14 +55,14 @@ std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, con
     OutStream out;
     EXPECT_TRUE(out.open(path.c_str()));
     dpx::Writer w;
-    ElementSpec spec;
-    spec.descriptor = c.descriptor;
-    spec.bitDepth = c.bitDepth;
-    spec.packing = c.packing;
+    ElementSetup setup;
+    setup.descriptor = c.descriptor;
+    setup.bitDepth = c.bitDepth;
+    setup.packing = c.packing;
     w.setOutStream(&out);
     w.setFileInformation("interop.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, c.bigEndian);
     w.setImageSize(width, kHeight);
-    kestrix_test::defineElement(w, 0, spec);
+    kestrix_test::defineElement(w, 0, setup);
     EXPECT_TRUE(w.writeHeader());
     if (c.bitDepth == 8) {
         std::vector<uint8_t> bytes(n);
@@ -125,16 +125,19 @@ TEST_P(FfmpegReads, SampleExact) {
     const InteropCase& c = GetParam();
     kestrix_test::TempDir dir;
     const std::string path = dir.file("k.dpx");
-    const uint32_t width = 67;
-    const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
-    std::string log;
-    const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(path, ffmpegFormat(c), &log);
-    ASSERT_FALSE(raw.empty()) << log;
-    const std::vector<uint32_t> decoded = ffmpegSamples(c, width, raw);
-    ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
-    const size_t diff = firstDifference(expected, decoded);
-    EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
-                                       << decoded[diff];
+    // 5 and 67 leave one or two samples in the last word of a 10-bit filled luma line.
+    for (uint32_t width : {5u, 67u}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
+        std::string log;
+        const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(path, ffmpegFormat(c), &log);
+        ASSERT_FALSE(raw.empty()) << log;
+        const std::vector<uint32_t> decoded = ffmpegSamples(c, width, raw);
+        ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
+        const size_t diff = firstDifference(expected, decoded);
+        EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
+                                           << decoded[diff];
+    }
 }
 
 // Every layout ffmpeg decodes: it has no 10-bit packed or floating-point DPX decoder.
@@ -162,29 +165,31 @@ TEST_P(GraphicsMagickReads, SampleExact) {
     const InteropCase& c = GetParam();
     kestrix_test::TempDir dir;
     const std::string path = dir.file("k.dpx");
-    const uint32_t width = c.bitDepth == 8 ? 68 : 67;
-    const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
-    const int components = componentsOf(c.descriptor);
-    const std::string raw = dir.file("out.raw");
-    const std::string map = components == 3 ? "rgb:" : components == 4 ? "rgba:" : "gray:";
-    std::string log;
-    ASSERT_EQ(0, kestrix_test::run(kestrix_test::gm() + " convert " + kestrix_test::shellQuote(path) +
-                                       " -depth 16 " + map + kestrix_test::shellQuote(raw),
-                                   &log))
-        << log;
-    const std::vector<uint8_t> bytes = kestrix_test::readFile(raw);
-    ASSERT_EQ(expected.size() * 2, bytes.size());
-    const uint32_t max = (1u << c.bitDepth) - 1;
-    std::vector<uint32_t> decoded(expected.size());
-    for (size_t i = 0; i < decoded.size(); ++i) {
-        const uint32_t lo = bytes[2 * i + (c.bigEndian ? 1 : 0)], hi = bytes[2 * i + (c.bigEndian ? 0 : 1)];
-        const uint32_t v16 = lo | hi << 8;
-        decoded[i] = (v16 * max + 32767) / 65535;
-        if (components == 4 && i % 4 == 3) decoded[i] = max - decoded[i];
+    for (uint32_t width : c.bitDepth == 8 ? std::vector<uint32_t>{4, 68} : std::vector<uint32_t>{5, 67}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
+        const int components = componentsOf(c.descriptor);
+        const std::string raw = dir.file("out.raw");
+        const std::string map = components == 3 ? "rgb:" : components == 4 ? "rgba:" : "gray:";
+        std::string log;
+        ASSERT_EQ(0, kestrix_test::run(kestrix_test::gm() + " convert " + kestrix_test::shellQuote(path) +
+                                           " -depth 16 " + map + kestrix_test::shellQuote(raw),
+                                       &log))
+            << log;
+        const std::vector<uint8_t> bytes = kestrix_test::readFile(raw);
+        ASSERT_EQ(expected.size() * 2, bytes.size());
+        const uint32_t max = (1u << c.bitDepth) - 1;
+        std::vector<uint32_t> decoded(expected.size());
+        for (size_t i = 0; i < decoded.size(); ++i) {
+            const uint32_t lo = bytes[2 * i + (c.bigEndian ? 1 : 0)], hi = bytes[2 * i + (c.bigEndian ? 0 : 1)];
+            const uint32_t v16 = lo | hi << 8;
+            decoded[i] = (v16 * max + 32767) / 65535;
+            if (components == 4 && i % 4 == 3) decoded[i] = max - decoded[i];
+        }
+        const size_t diff = firstDifference(expected, decoded);
+        EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", gm read "
+                                           << decoded[diff];
     }
-    const size_t diff = firstDifference(expected, decoded);
-    EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", gm read "
-                                       << decoded[diff];
 }
 
 INSTANTIATE_TEST_SUITE_P(Interop, GraphicsMagickReads, testing::ValuesIn(ffmpegCases()),

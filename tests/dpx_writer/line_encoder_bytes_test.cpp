@@ -10,7 +10,7 @@
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::ElementSpec;
+using kestrix_test::ElementSetup;
 using kestrix_test::MemoryOutStream;
 
 struct BytesCase {
@@ -27,14 +27,14 @@ struct BytesCase {
 std::vector<uint8_t> encodeLine(const BytesCase& c) {
     MemoryOutStream out;
     dpx::Writer w;
-    ElementSpec spec;
-    spec.descriptor = c.descriptor;
-    spec.bitDepth = c.bitDepth;
-    spec.packing = c.packing;
+    ElementSetup setup;
+    setup.descriptor = c.descriptor;
+    setup.bitDepth = c.bitDepth;
+    setup.packing = c.packing;
     dpx::HeaderRecord probe;
     probe.elements[0].descriptor = c.descriptor;
     const uint32_t width = static_cast<uint32_t>(c.samples.size() / probe.componentCount(0));
-    kestrix_test::startFile(w, out, width, 1, c.bigEndian, spec);
+    kestrix_test::startFile(w, out, width, 1, c.bigEndian, setup);
     EXPECT_TRUE(w.writeHeader());
     const std::vector<uint8_t> data = kestrix_test::samplesOf(c.type, c.samples);
     EXPECT_TRUE(w.writeElement(0, data.data(), c.type));
@@ -117,10 +117,10 @@ TEST(Encoders, LineLengths) {
     for (const auto& c : cases) {
         MemoryOutStream out;
         dpx::Writer w;
-        ElementSpec spec;
-        spec.bitDepth = c.bits;
-        spec.packing = c.packing;
-        kestrix_test::startFile(w, out, 1920, 2, true, spec);
+        ElementSetup setup;
+        setup.bitDepth = c.bits;
+        setup.packing = c.packing;
+        kestrix_test::startFile(w, out, 1920, 2, true, setup);
         ASSERT_TRUE(w.writeHeader());
         std::vector<uint16_t> line(1920 * 3 * 2, 0x8000);
         ASSERT_TRUE(w.writeElement(0, line.data(), SampleType::UInt16));
@@ -135,11 +135,11 @@ TEST(Encoders, LineLengths) {
 TEST(Encoders, UnalignedLinesAndPadding) {
     MemoryOutStream out;
     dpx::Writer w;
-    ElementSpec spec;
-    spec.bitDepth = 10;
-    spec.packing = 1;
-    spec.eol = 3;
-    kestrix_test::startFile(w, out, 1, 3, false, spec);
+    ElementSetup setup;
+    setup.bitDepth = 10;
+    setup.packing = 1;
+    setup.eol = 3;
+    kestrix_test::startFile(w, out, 1, 3, false, setup);
     ASSERT_TRUE(w.writeHeader());
     std::vector<uint8_t> buffer;
     for (int k = 0; k < 3; ++k) {

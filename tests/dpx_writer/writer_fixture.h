@@ -10,7 +10,7 @@
 
 namespace kestrix_test {
 
-struct ElementSpec {
+struct ElementSetup {
     uint8_t descriptor = 50;
     uint8_t bitDepth = 8;
     uint16_t packing = 0;
@@ -19,7 +19,7 @@ struct ElementSpec {
     int encoding = 0;
 };
 
-inline void defineElement(dpx::Writer& w, int index, const ElementSpec& s) {
+inline void defineElement(dpx::Writer& w, int index, const ElementSetup& s) {
     w.defineElement(index, s.descriptor, s.bitDepth, 3, 3, s.packing, s.encoding, 0, 0xFFFFFFFF, NAN,
                     0xFFFFFFFF, NAN, s.eol, s.eoi);
 }
@@ -27,7 +27,7 @@ inline void defineElement(dpx::Writer& w, int index, const ElementSpec& s) {
 // A writer on `out` with the header written for a width x height image,
 // big-endian when `bigEndian`.
 inline void startFile(dpx::Writer& w, MemoryOutStream& out, uint32_t width, uint32_t height, bool bigEndian,
-                      const ElementSpec& element) {
+                      const ElementSetup& element) {
     w.setOutStream(&out);
     w.setFileInformation("test.dpx", "2026:01:02:03:04:05UTC", nullptr, nullptr, nullptr, 0xFFFFFFFF,
                          bigEndian);

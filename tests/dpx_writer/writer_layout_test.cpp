@@ -8,7 +8,7 @@
 
 namespace {
 
-using kestrix_test::ElementSpec;
+using kestrix_test::ElementSetup;
 using kestrix_test::MemoryOutStream;
 
 std::vector<uint8_t> rgb4x2() {
@@ -32,10 +32,10 @@ TEST_P(FileLayout, SizesOffsetsAndPadding) {
     const LayoutCase& c = GetParam();
     MemoryOutStream out;
     dpx::Writer w;
-    ElementSpec spec;
-    spec.eol = c.eol;
-    spec.eoi = c.eoi;
-    kestrix_test::startFile(w, out, 4, 2, false, spec);
+    ElementSetup setup;
+    setup.eol = c.eol;
+    setup.eoi = c.eoi;
+    kestrix_test::startFile(w, out, 4, 2, false, setup);
     ASSERT_TRUE(w.writeHeader());
     // The caller's lines carry the same end-of-line gap, filled here with junk.
     std::vector<uint8_t> pixels = rgb4x2();
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Writer, FileLayout,
 TEST(Writer, BigEndianFileHasSwappedFinalFields) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 4, 2, true, ElementSpec{});
+    kestrix_test::startFile(w, out, 4, 2, true, ElementSetup{});
     ASSERT_TRUE(w.writeHeader());
     std::vector<uint8_t> pixels = rgb4x2();
     ASSERT_TRUE(w.writeElement(0, pixels.data()));
@@ -100,7 +100,7 @@ TEST(Writer, FailingSeekBeforeHeader) {
     MemoryOutStream out;
     out.failSeeks = true;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 4, 2, false, ElementSpec{});
+    kestrix_test::startFile(w, out, 4, 2, false, ElementSetup{});
     EXPECT_FALSE(w.writeHeader());
     EXPECT_EQ(0u, w.fileOffset);
     EXPECT_TRUE(out.bytes.empty());
@@ -158,11 +158,11 @@ TEST(Writer, ImageSizeAndElementDefinition) {
 TEST(Writer, RefusesWhatItCannotWrite) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 4, 2, false, ElementSpec{});
-    ElementSpec rle;
+    kestrix_test::startFile(w, out, 4, 2, false, ElementSetup{});
+    ElementSetup rle;
     rle.encoding = 1;
     kestrix_test::defineElement(w, 1, rle);
-    ElementSpec oneBit;
+    ElementSetup oneBit;
     oneBit.bitDepth = 1;
     kestrix_test::defineElement(w, 2, oneBit);
     ASSERT_TRUE(w.writeHeader());
@@ -190,7 +190,7 @@ TEST(Writer, RefusesWhatItCannotWrite) {
 TEST(Writer, NeedsAStream) {
     dpx::Writer w;
     w.setImageSize(4, 2);
-    kestrix_test::defineElement(w, 0, ElementSpec{});
+    kestrix_test::defineElement(w, 0, ElementSetup{});
     std::vector<uint8_t> pixels(24);
     EXPECT_FALSE(w.writeHeader());
     EXPECT_FALSE(w.writeElement(0, pixels.data()));
@@ -203,8 +203,8 @@ TEST(Writer, NeedsAStream) {
 TEST(Writer, RefusesDataPastTheLastOffset) {
     MemoryOutStream out;
     dpx::Writer w;
-    ElementSpec spec;
-    kestrix_test::startFile(w, out, 65536, 65536, false, spec);  // 12 GiB of RGB bytes
+    ElementSetup setup;
+    kestrix_test::startFile(w, out, 65536, 65536, false, setup);  // 12 GiB of RGB bytes
     ASSERT_TRUE(w.writeHeader());
     std::vector<uint8_t> small(64);
     EXPECT_FALSE(w.writeElement(0, small.data()));
@@ -224,7 +224,7 @@ TEST(Writer, RefusesDataPastTheLastOffset) {
     // Padding counts toward the end too.
     dpx::Writer p;
     MemoryOutStream out2;
-    ElementSpec padded;
+    ElementSetup padded;
     padded.eoi = 0xFFFFFFF0u;
     kestrix_test::startFile(p, out2, 4, 2, false, padded);
     ASSERT_TRUE(p.writeHeader());
@@ -236,13 +236,13 @@ TEST(Writer, RefusesDataPastTheLastOffset) {
 TEST(Writer, ElementsPlacedInWritingOrder) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 2, 1, false, ElementSpec{});
-    ElementSpec luma;
+    kestrix_test::startFile(w, out, 2, 1, false, ElementSetup{});
+    ElementSetup luma;
     luma.descriptor = 6;
     luma.bitDepth = 16;
     kestrix_test::defineElement(w, 1, luma);
     kestrix_test::defineElement(w, 2, luma);  // defined, never written
-    ElementSpec alpha;
+    ElementSetup alpha;
     alpha.descriptor = 4;
     kestrix_test::defineElement(w, 4, alpha);  // after a gap: not counted, still patched
     ASSERT_TRUE(w.writeHeader());
@@ -268,7 +268,7 @@ TEST(Writer, ElementsPlacedInWritingOrder) {
 TEST(Writer, UnfinishedFileKeepsResetValues) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 4, 2, false, ElementSpec{});
+    kestrix_test::startFile(w, out, 4, 2, false, ElementSetup{});
     ASSERT_TRUE(w.writeHeader());
     std::vector<uint8_t> pixels = rgb4x2();
     ASSERT_TRUE(w.writeElement(0, pixels.data()));
