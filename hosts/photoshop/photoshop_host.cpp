@@ -89,6 +89,8 @@ extern "C" OSErr advanceStateProc() {
         return paramErr;
     }
     const int band = s->bandIndex++;
+    if (d.depth == 16 && r.maxValue != 32768 && band == 0)
+        problem("16-bit band delivered with maxValue " + std::to_string(r.maxValue) + ", not 32768");
     VRect rect = r.theRect32;
     if (!r.PluginUsing32BitCoordinates) {
         rect = VRect{r.theRect.top, r.theRect.left, r.theRect.bottom, r.theRect.right};
