@@ -1,8 +1,8 @@
-# The commands a user runs: `make test` (and `make demo`, once a host exists).
+# The commands a user runs: `make demo` and `make test`.
 JOBS ?= $(shell nproc)
 PRESETS := release asan
 
-.PHONY: test deps clean $(addprefix build-,$(PRESETS) tsan debug) $(addprefix test-,$(PRESETS) tsan debug)
+.PHONY: test demo deps clean $(addprefix build-,$(PRESETS) tsan debug) $(addprefix test-,$(PRESETS) tsan debug)
 
 deps:
 	bash scripts/install-deps.sh
@@ -21,6 +21,10 @@ test: deps
 	$(MAKE) test-release
 	$(MAKE) test-asan
 	$(MAKE) test-tsan
+
+# The main job: samples opened through the simulated hosts, results in demo-out/.
+demo: deps
+	JOBS=$(JOBS) bash scripts/demo.sh
 
 clean:
 	rm -rf build

@@ -1,0 +1,45 @@
+// The document as files a person can look at.
+#include <fstream>
+
+#include "hosts/common/png_file.h"
+#include "hosts/photoshop/photoshop_host.h"
+#include "photoshop/host_range.h"
+
+namespace kestrix_host::photoshop {
+
+bool writeDocumentPng(const Document& document, const std::string& path, std::string& error) {
+    if (document.planes != 3 && document.planes != 4) {
+        error = "a document of " + std::to_string(document.planes) + " planes has no PNG form";
+        return false;
+    }
+    PngImage image;
+    if (!image.reset(static_cast<uint32_t>(document.width), static_cast<uint32_t>(document.height),
+                     document.planes, document.depth == 16 ? 16 : 8)) {
+        error = "the document does not fit a PNG image";
+        return false;
+    }
+    if (document.depth == 16) {
+        for (size_t i = 0; i < image.samples.size(); ++i)
+            image.samples[i] = kestrix::fromHost16(document.samples[i]);
+    } else {
+        image.samples = document.samples;
+    }
+    return writePng(path, image, &error);
+}
+
+bool writeDocumentXmp(const Document& document, const std::string& path, std::string& error) {
+    if (!document.hasXmp) {
+        error = "the document has no XMP property";
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(document.xmp.data()), static_cast<std::streamsize>(document.xmp.size()));
+    out.close();
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace kestrix_host::photoshop

@@ -1,0 +1,35 @@
+// The document a DPX header opens as, and the checks that refuse files the
+// read path cannot deliver whole.
+#pragma once
+
+#include <cstdint>
+
+#include "dpx/header_record.h"
+#include "dpx/sample_type.h"
+
+namespace kestrix {
+
+struct DocumentLayout {
+    int32_t width;         // orientation-aware
+    int32_t height;
+    int components;        // samples per pixel in element 0: 1, 3 or 4
+    int planes;            // document planes: 3 or 4 (one component is spread as grey)
+    int depth;             // 8 or 16
+    int32_t planeBytes;    // 1 or 2
+    int32_t colBytes;
+    int32_t rowBytes;
+    uint8_t descriptor;    // element 0's descriptor, to find it when decoding
+    dpx::SampleType sampleType;
+};
+
+// Fills `layout` from element 0 of `header`. False when the file is to be
+// refused: two or more than four components, a bit depth or packing the reader
+// does not decode, run-length encoding, an empty image, a side longer than
+// the plug-in's 32-bit limit, or a row too long for a host buffer.
+bool layoutDocument(const dpx::HeaderRecord& header, DocumentLayout& layout);
+
+// Rows per band: the host's tile height when it gives one, else 256; never
+// more than the image or than fits a host buffer.
+int32_t bandHeightFor(const DocumentLayout& layout, int32_t tileHeight);
+
+}  // namespace kestrix

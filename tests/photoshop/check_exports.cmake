@@ -1,0 +1,17 @@
+# Fails unless the functions in LIBRARY's dynamic symbol table are exactly EXPECTED.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(functions "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^[0-9a-fA-F]+ [TtWiI] (.+)$")
+    list(APPEND functions "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+if(NOT functions STREQUAL "${EXPECTED}")
+  message(FATAL_ERROR "${LIBRARY} exports the functions '${functions}', expected '${EXPECTED}'\n${symbols}")
+endif()
+message(STATUS "${LIBRARY} exports only ${EXPECTED}")

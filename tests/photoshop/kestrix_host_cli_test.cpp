@@ -1,0 +1,172 @@
+// kestrix-host photoshop open, as a person runs it.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "hosts/common/png_file.h"
+#include "photoshop/host_range.h"
+#include "tests/photoshop/dpx_fixture.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+using kestrix_test::DpxFixture;
+using kestrix_test::run;
+using kestrix_test::shellQuote;
+using kestrix_test::TempDir;
+
+const std::string kTool = KESTRIX_BINARY_DIR "/bin/kestrix-host";
+const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
+
+int openFile(const std::string& arguments, std::string* output = nullptr) {
+    return run(kTool + " photoshop open " + arguments, output);
+}
+
+nlohmann::json jsonOf(const std::string& output) { return nlohmann::json::parse(output); }
+
+TEST(KestrixHostCli, JsonReportOfAnOpen) {
+    TempDir dir;
+    DpxFixture f;
+    f.width = 6;
+    f.height = 300;
+    f.descriptor = 51;
+    f.bitDepth = 16;
+    const std::string dpx = dir.file("a.dpx");
+    kestrix_test::writeDpxFixture(dpx, f);
+    std::string output;
+    ASSERT_EQ(openFile("--keys shift,ctrl " + shellQuote(dpx) + " --json --tile-height 100", &output), 0) << output;
+    const nlohmann::json j = jsonOf(output);
+    EXPECT_EQ(j["opened"], true);
+    ASSERT_EQ(j["selectors"].size(), 5u);
+    for (const auto& s : j["selectors"]) EXPECT_EQ(s["result"], 0);
+    EXPECT_EQ(j["selectors"][0]["selector"], 17);
+    EXPECT_EQ(j["width"], 6);
+    EXPECT_EQ(j["height"], 300);
+    EXPECT_EQ(j["depth"], 16);
+    EXPECT_EQ(j["imageMode"], 11);
+    EXPECT_EQ(j["planes"], 4);
+    EXPECT_EQ(j["transparencyPlane"], 3);
+    EXPECT_EQ(j["transparencyMatting"], 1);
+    EXPECT_EQ(j["bands"], nlohmann::json::parse("[[0,99],[100,199],[200,299]]"));
+    EXPECT_EQ(j["progress"], nlohmann::json::parse("[[0,300],[100,300],[200,300]]"));
+    EXPECT_EQ(j["revertInfo"], "0101" + std::string(60, '0'));
+    EXPECT_GT(j["xmpLength"].get<int>(), 2000);
+    EXPECT_EQ(j["accounting"]["handlesOutstanding"], 0);
+    EXPECT_EQ(j["accounting"]["buffersOutstanding"], 0);
+    EXPECT_TRUE(j["problems"].empty());
+}
+
+TEST(KestrixHostCli, RevertStateFileMakesTheSecondOpenARevert) {
+    TempDir dir;
+    DpxFixture f;
+    f.descriptor = 51;
+    const std::string dpx = dir.file("a.dpx");
+    kestrix_test::writeDpxFixture(dpx, f);
+    const std::string state = dir.file("state.bin");
+    std::string output;
+    ASSERT_EQ(openFile(shellQuote(dpx) + " --json --keys shift --revert " + shellQuote(state), &output), 0);
+    EXPECT_EQ(jsonOf(output)["transparencyPlane"], 3);
+    const std::vector<uint8_t> stored = kestrix_test::readFile(state);
+    ASSERT_EQ(stored.size(), 32u);
+    EXPECT_EQ(stored[0], 1);
+    ASSERT_EQ(openFile(shellQuote(dpx) + " --json --revert " + shellQuote(state), &output), 0);
+    EXPECT_EQ(jsonOf(output)["transparencyPlane"], 3);
+    EXPECT_EQ(kestrix_test::readFile(state), stored);
+    // Without the state, no key held: an extra channel.
+    ASSERT_EQ(openFile(shellQuote(dpx) + " --json", &output), 0);
+    EXPECT_EQ(jsonOf(output)["transparencyPlane"], 0);
+}
+
+TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
+    TempDir dir;
+    struct Case {
+        uint8_t bitDepth, descriptor;
+        int channels;
+    };
+    for (const Case c : {Case{8, 50, 3}, Case{16, 50, 3}, Case{8, 51, 4}, Case{16, 51, 4}, Case{16, 6, 3}}) {
+        SCOPED_TRACE(::testing::Message() << int(c.bitDepth) << " " << int(c.descriptor));
+        DpxFixture f;
+        f.width = 5;
+        f.height = 3;
+        f.bitDepth = c.bitDepth;
+        f.descriptor = c.descriptor;
+        const std::string dpx = dir.file("a.dpx");
+        const std::vector<uint16_t> samples = kestrix_test::writeDpxFixture(dpx, f);
+        const std::string png = dir.file("a.png"), xmp = dir.file("a.xmp");
+        std::string output;
+        ASSERT_EQ(openFile(shellQuote(dpx) + " --out " + shellQuote(png) + " --xmp " + shellQuote(xmp), &output), 0)
+            << output;
+        kestrix_host::PngImage image;
+        ASSERT_TRUE(kestrix_host::readPng(png, image));
+        EXPECT_EQ(image.channels, c.channels);
+        EXPECT_EQ(image.bitDepth, c.bitDepth);
+        std::vector<uint16_t> expected;
+        for (uint16_t v : samples) {
+            const uint16_t s = c.bitDepth == 16 ? kestrix::fromHost16(kestrix::toHost16(v)) : v;
+            expected.insert(expected.end(), c.descriptor == 6 ? 3 : 1, s);
+        }
+        EXPECT_EQ(image.samples, expected);
+        const std::vector<uint8_t> packet = kestrix_test::readFile(xmp);
+        const std::string head = "<?xpacket begin=\"\xEF\xBB\xBF\"";
+        ASSERT_GT(packet.size(), head.size());
+        EXPECT_EQ(std::string(packet.begin(), packet.begin() + head.size()), head);
+    }
+}
+
+TEST(KestrixHostCli, ExitCodes) {
+    TempDir dir;
+    DpxFixture f;
+    const std::string good = dir.file("good.dpx");
+    kestrix_test::writeDpxFixture(good, f);
+    const std::string bad = dir.file("bad.dpx");
+    kestrix_test::writeFile(bad, {'N', 'O', 'P', 'E', 0, 0, 0, 0});
+    std::string output;
+    EXPECT_EQ(openFile(shellQuote(good) + " --plugin " + shellQuote(kPlugin), &output), 0) << output;
+    EXPECT_EQ(openFile(shellQuote(bad), &output), 1);
+    EXPECT_NE(output.find("filterFile returned -30501"), std::string::npos) << output;
+    EXPECT_EQ(openFile(shellQuote(dir.file("missing.dpx")), &output), 1);
+    EXPECT_EQ(openFile(shellQuote(good) + " --plugin " + shellQuote(dir.file("none.8bi")), &output), 1);
+    EXPECT_EQ(openFile(shellQuote(good) + " --keys alt", &output), 2);
+    EXPECT_EQ(openFile("", &output), 2);
+    EXPECT_EQ(openFile(shellQuote(good) + " --tile-height -3", &output), 2);
+    EXPECT_EQ(run(kTool + " photoshop", &output), 2);
+}
+
+TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
+    TempDir dir;
+    std::string output;
+    ASSERT_EQ(run(KESTRIX_BINARY_DIR "/bin/kestrix-demo samples " + shellQuote(dir.path()), &output), 0) << output;
+    struct Case {
+        const char* name;
+        int depth, planes;
+        const char* ffmpegFormat;
+    };
+    const Case cases[] = {{"rgb8", 8, 3, "rgb24"},
+                          {"rgb10-filled-a-be", 16, 3, "rgb48le"},
+                          {"rgba12-packed", 16, 4, "rgba64le"},
+                          {"luma16", 16, 3, "gray16le"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dpx = dir.file(std::string(c.name) + ".dpx");
+        const std::string png = dir.file(std::string(c.name) + ".png");
+        ASSERT_EQ(openFile(shellQuote(dpx) + " --json --out " + shellQuote(png), &output), 0) << output;
+        const nlohmann::json j = jsonOf(output);
+        EXPECT_EQ(j["depth"], c.depth);
+        EXPECT_EQ(j["planes"], c.planes);
+        // The written PNG holds fromHost16(toHost16(v)) of ffmpeg's decode.
+        const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(dpx, c.ffmpegFormat, &output);
+        ASSERT_FALSE(raw.empty()) << output;
+        kestrix_host::PngImage image;
+        ASSERT_TRUE(kestrix_host::readPng(png, image));
+        std::vector<uint16_t> expected;
+        const int spread = std::string(c.name) == "luma16" ? 3 : 1;
+        for (size_t i = 0; i < raw.size(); i += c.depth / 8) {
+            uint16_t v = raw[i];
+            if (c.depth == 16) v = kestrix::fromHost16(kestrix::toHost16(uint16_t(raw[i] | (raw[i + 1] << 8))));
+            expected.insert(expected.end(), spread, v);
+        }
+        EXPECT_EQ(image.samples, expected);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,557 @@
+// Kestrix.8bi opened through the simulated Photoshop.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "dpx/header_record.h"
+#include "dpx/stream.h"
+#include "hosts/photoshop/photoshop_host.h"
+#include "photoshop/host_range.h"
+#include "photoshop/metadata_packet.h"
+#include "sdk/photoshop/pi_format_selectors.h"
+#include "sdk/photoshop/pi_image_modes.h"
+#include "sdk/photoshop/pi_result_codes.h"
+#include "tests/photoshop/dpx_fixture.h"
+#include "tests/support/testing.h"
+
+namespace {
+
+namespace ps = kestrix_host::photoshop;
+using kestrix_test::DpxFixture;
+using kestrix_test::TempDir;
+using kestrix_test::writeDpxFixture;
+
+const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
+
+std::vector<uint16_t> toHost(const std::vector<uint16_t>& samples) {
+    std::vector<uint16_t> out(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i) out[i] = kestrix::toHost16(samples[i]);
+    return out;
+}
+
+int16_t resultOf(const ps::OpenReport& report, int16_t selector) {
+    for (const ps::SelectorResult& s : report.selectors)
+        if (s.selector == selector) return s.result;
+    return 1;  // not called
+}
+
+bool called(const ps::OpenReport& report, int16_t selector) { return resultOf(report, selector) != 1; }
+
+class PhotoshopHostTest : public ::testing::Test {
+protected:
+    void SetUp() override { host = std::make_unique<ps::PhotoshopHost>(kPlugin); }
+
+    std::string file(const std::string& name, const DpxFixture& fixture, std::vector<uint16_t>* samples = nullptr) {
+        const std::string path = dir.file(name);
+        std::vector<uint16_t> s = writeDpxFixture(path, fixture);
+        if (samples) *samples = s;
+        return path;
+    }
+
+    // The checks every open must pass, whatever its result.
+    static void expectClean(const ps::OpenReport& report) {
+        EXPECT_EQ(report.buffersOutstanding, 0u);
+        EXPECT_EQ(report.handlesOutstanding, 0u);
+        EXPECT_TRUE(report.dataLeftNull);
+        EXPECT_TRUE(report.suitesUnreleased.empty());
+        EXPECT_EQ(report.fileHandlesLeftOpen, 0);
+    }
+
+    TempDir dir;
+    std::unique_ptr<ps::PhotoshopHost> host;
+};
+
+TEST_F(PhotoshopHostTest, PiPLDeclaresEveryProperty) {
+    const ps::PluginInfo& info = host->plugin();
+    const std::vector<std::string> keys = {"kind", "name", "catg", "prty", "vers", "8664", "fmTC",
+                                           "RdTy", "RdEx", "fmtf", "ms32", "mxsz", "mxch"};
+    ASSERT_EQ(info.keys.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(kestrix_host::fourCCText(info.keys[i]), keys[i]);
+    EXPECT_EQ(kestrix_host::fourCCText(info.kind), "8BIF");
+    EXPECT_EQ(info.name, "Kestrix");
+    EXPECT_EQ(info.category, "DPX");
+    EXPECT_EQ(info.priority, 1);
+    EXPECT_EQ(info.version, 0x00010000);
+    EXPECT_EQ(info.entryPoint, "PluginMain");
+    EXPECT_EQ(kestrix_host::fourCCText(int32_t(info.fileType)), "DPX ");
+    EXPECT_EQ(kestrix_host::fourCCText(int32_t(info.fileCreator)), "8BIM");
+    ASSERT_EQ(info.readTypes.size(), 1u);
+    EXPECT_EQ(kestrix_host::fourCCText(int32_t(info.readTypes[0].first)), "DPX ");
+    EXPECT_EQ(kestrix_host::fourCCText(int32_t(info.readTypes[0].second)), "    ");
+    EXPECT_EQ(info.readExtensions, std::vector<std::string>{"DPX"});
+    EXPECT_EQ(info.formatFlags, 0x2C);
+    EXPECT_EQ(info.maxWidth32, 2147483647);
+    EXPECT_EQ(info.maxHeight32, 2147483647);
+    EXPECT_EQ(info.maxWidth, 32767);
+    EXPECT_EQ(info.maxHeight, 32767);
+    EXPECT_EQ(info.maxChannels, (std::vector<int16_t>{0, 3, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+TEST_F(PhotoshopHostTest, OpensAnRgbFileWithItsSamplesAndPacket) {
+    DpxFixture f;
+    f.width = 7;
+    f.height = 5;
+    f.bigEndian = true;
+    std::vector<uint16_t> samples;
+    const std::string path = file("rgb8.dpx", f, &samples);
+    const ps::OpenReport report = host->open(path);
+    ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+    expectClean(report);
+    const std::vector<int16_t> order = {formatSelectorFilterFile, formatSelectorReadPrepare, formatSelectorReadStart,
+                                        formatSelectorReadContinue, formatSelectorReadFinish};
+    ASSERT_EQ(report.selectors.size(), order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_EQ(report.selectors[i].selector, order[i]);
+        EXPECT_EQ(report.selectors[i].result, noErr);
+    }
+    const ps::Document& d = report.document;
+    EXPECT_EQ(d.width, 7);
+    EXPECT_EQ(d.height, 5);
+    EXPECT_EQ(d.depth, 8);
+    EXPECT_EQ(d.imageMode, plugInModeRGBColor);
+    EXPECT_EQ(d.planes, 3);
+    EXPECT_EQ(d.samples, samples);
+
+    // The XMP property is the packet of the file's header, byte for byte.
+    dpx::HeaderRecord header;
+    InStream in;
+    ASSERT_TRUE(in.open(path.c_str()));
+    ASSERT_TRUE(header.readFrom(in));
+    in.close();
+    const std::string packet = kestrix::buildMetadataPacket(header);
+    ASSERT_TRUE(d.hasXmp);
+    EXPECT_EQ(std::string(d.xmp.begin(), d.xmp.end()), packet);
+}
+
+TEST_F(PhotoshopHostTest, ModifierKeysChooseTheFourthChannel) {
+    struct Case {
+        uint8_t descriptor;
+        bool shift, ctrl;
+        int planes, transparencyPlane, matting;
+        uint8_t alphaHandling, premultiplied;
+    };
+    const Case cases[] = {
+        {51, false, false, 4, 0, 0, 2, 0}, {51, true, false, 4, 3, 0, 1, 0},
+        {51, true, true, 4, 3, 1, 1, 1},   {51, false, true, 4, 0, 0, 2, 1},
+        {50, false, false, 3, 0, 0, 2, 0}, {50, true, false, 3, 0, 0, 1, 0},
+        {50, true, true, 3, 0, 0, 1, 1},   {50, false, true, 3, 0, 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "descriptor " << int(c.descriptor) << " shift " << c.shift
+                                          << " ctrl " << c.ctrl);
+        DpxFixture f;
+        f.width = 3;
+        f.height = 2;
+        f.descriptor = c.descriptor;
+        std::vector<uint16_t> samples;
+        const std::string path = file("keys" + std::to_string(c.descriptor) + std::to_string(c.shift) +
+                                          std::to_string(c.ctrl) + ".dpx",
+                                      f, &samples);
+        ps::OpenOptions options;
+        options.shift = c.shift;
+        options.ctrl = c.ctrl;
+        const ps::OpenReport report = host->open(path, options);
+        ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+        expectClean(report);
+        EXPECT_EQ(report.document.planes, c.planes);
+        EXPECT_EQ(report.document.transparencyPlane, c.transparencyPlane);
+        EXPECT_EQ(report.document.transparencyMatting, c.matting);
+        EXPECT_EQ(report.document.samples, samples);
+        ASSERT_EQ(report.document.revertInfo.size(), 32u);
+        EXPECT_EQ(report.document.revertInfo[0], c.alphaHandling);
+        EXPECT_EQ(report.document.revertInfo[1], c.premultiplied);
+    }
+}
+
+TEST_F(PhotoshopHostTest, RevertKeepsTheFirstInterpretation) {
+    DpxFixture f;
+    f.width = 4;
+    f.height = 3;
+    f.descriptor = 51;
+    const std::string path = file("rgba.dpx", f);
+    ps::OpenOptions first;
+    first.shift = true;
+    const ps::OpenReport opened = host->open(path, first);
+    ASSERT_TRUE(opened.opened);
+    EXPECT_EQ(opened.document.transparencyPlane, 3);
+
+    // The host hands the stored revertInfo back: keys held now do not matter.
+    for (const auto& [shift, ctrl] : {std::pair{false, false}, {false, true}, {true, true}}) {
+        ps::OpenOptions again;
+        again.shift = shift;
+        again.ctrl = ctrl;
+        const ps::OpenReport reverted = host->open(path, again);
+        ASSERT_TRUE(reverted.opened);
+        expectClean(reverted);
+        EXPECT_EQ(reverted.document.transparencyPlane, 3);
+        EXPECT_EQ(reverted.document.transparencyMatting, 0);
+        EXPECT_EQ(reverted.document.revertInfo, opened.document.revertInfo);
+    }
+}
+
+TEST_F(PhotoshopHostTest, RevertInfoOfAnotherSizeIsReplaced) {
+    DpxFixture f;
+    f.descriptor = 51;
+    const std::string path = file("rgba.dpx", f);
+    ps::OpenOptions stored;
+    stored.revertInfo = std::vector<uint8_t>(32, 0);
+    (*stored.revertInfo)[0] = 1;
+    (*stored.revertInfo)[1] = 1;
+    (*stored.revertInfo)[31] = 0x5A;  // reserved bytes come back as they were
+    const ps::OpenReport report = host->open(path, stored);
+    ASSERT_TRUE(report.opened);
+    EXPECT_EQ(report.document.transparencyPlane, 3);
+    EXPECT_EQ(report.document.transparencyMatting, 1);
+    EXPECT_EQ(report.document.revertInfo, *stored.revertInfo);
+
+    // Any other size is ignored: the keys decide, and a fresh record replaces it.
+    for (size_t size : {0u, 2u, 31u, 33u, 64u}) {
+        SCOPED_TRACE(size);
+        ps::OpenOptions options;
+        options.revertInfo = std::vector<uint8_t>(size, 1);  // would mean transparency, premultiplied
+        const ps::OpenReport replaced = host->open(path, options);
+        ASSERT_TRUE(replaced.opened);
+        expectClean(replaced);
+        EXPECT_EQ(replaced.document.transparencyPlane, 0);
+        std::vector<uint8_t> fresh(32, 0);
+        fresh[0] = 2;
+        EXPECT_EQ(replaced.document.revertInfo, fresh);
+    }
+}
+
+TEST_F(PhotoshopHostTest, HostWithoutRevertSupportStoresNothing) {
+    DpxFixture f;
+    f.descriptor = 51;
+    const std::string path = file("rgba.dpx", f);
+    ps::OpenOptions options;
+    options.shift = true;
+    options.faults.noRevertSupport = true;
+    const ps::OpenReport report = host->open(path, options);
+    ASSERT_TRUE(report.opened);
+    expectClean(report);
+    EXPECT_EQ(report.document.transparencyPlane, 3);
+    EXPECT_FALSE(report.document.hasRevertInfo);
+}
+
+TEST_F(PhotoshopHostTest, BandsAndProgress) {
+    DpxFixture f;
+    f.width = 5;
+    f.height = 600;
+    f.bitDepth = 16;
+    std::vector<uint16_t> samples;
+    const std::string path = file("tall.dpx", f, &samples);
+    struct Case {
+        int32_t tileHeight;
+        std::vector<std::pair<int32_t, int32_t>> bands, progress;
+    };
+    const Case cases[] = {
+        {0, {{0, 255}, {256, 511}, {512, 599}}, {{0, 600}, {256, 600}, {512, 600}}},
+        {250, {{0, 249}, {250, 499}, {500, 599}}, {{0, 600}, {250, 600}, {500, 600}}},
+        {600, {{0, 599}}, {{0, 600}}},
+        {1000, {{0, 599}}, {{0, 600}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tileHeight);
+        ps::OpenOptions options;
+        options.tileHeight = c.tileHeight;
+        const ps::OpenReport report = host->open(path, options);
+        ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+        expectClean(report);
+        EXPECT_EQ(report.bands, c.bands);
+        EXPECT_EQ(report.progress, c.progress);
+        EXPECT_EQ(report.document.samples, toHost(samples));
+    }
+}
+
+TEST_F(PhotoshopHostTest, SixteenBitSamplesMapOntoTheHostRange) {
+    DpxFixture f;
+    f.width = 3;
+    f.height = 3;
+    f.bitDepth = 16;
+    f.bigEndian = true;
+    f.samples = {0, 1, 2, 16384, 32767, 32768, 32769, 32770, 49151, 49152, 65532, 65533, 65534, 65535,
+                 0x0101, 0x8000, 0x8001, 0xFFFE, 0xFFFF, 7, 8, 9, 10, 11, 12, 13, 14};
+    const std::string path = file("range.dpx", f);
+    const ps::OpenReport report = host->open(path);
+    ASSERT_TRUE(report.opened);
+    const ps::Document& d = report.document;
+    EXPECT_EQ(d.depth, 16);
+    EXPECT_EQ(d.imageMode, plugInModeRGB48);
+    EXPECT_EQ(d.samples, toHost(f.samples));
+    EXPECT_EQ(d.samples[5], 16384);   // 32768
+    EXPECT_EQ(d.samples[6], 16385);   // 32769
+    EXPECT_EQ(d.samples[12], 32767);  // 65534
+    EXPECT_EQ(d.samples[13], 32768);  // 65535
+}
+
+TEST_F(PhotoshopHostTest, OneComponentOpensAsGrey) {
+    for (uint8_t bitDepth : {8, 16}) {
+        DpxFixture f;
+        f.width = 9;
+        f.height = 4;
+        f.descriptor = 6;  // luma
+        f.bitDepth = bitDepth;
+        std::vector<uint16_t> luma;
+        const std::string path = file("luma" + std::to_string(bitDepth) + ".dpx", f, &luma);
+        ps::OpenOptions options;
+        options.tileHeight = 3;  // a band that does not divide the image
+        const ps::OpenReport report = host->open(path, options);
+        ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+        expectClean(report);
+        ASSERT_EQ(report.document.planes, 3);
+        std::vector<uint16_t> expected;
+        for (uint16_t v : luma) expected.insert(expected.end(), 3, bitDepth == 16 ? kestrix::toHost16(v) : v);
+        EXPECT_EQ(report.document.samples, expected);
+    }
+}
+
+TEST_F(PhotoshopHostTest, ImageWiderThan32767) {
+    DpxFixture f;
+    f.width = 40000;
+    f.height = 2;
+    std::vector<uint16_t> samples;
+    const std::string path = file("wide.dpx", f, &samples);
+    const ps::OpenReport report = host->open(path);
+    ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+    expectClean(report);
+    EXPECT_EQ(report.document.width, 40000);
+    EXPECT_EQ(report.document.imageSizeH16, int16_t(40000 & 0xFFFF));
+    EXPECT_EQ(report.document.imageSizeV16, 2);
+    EXPECT_EQ(report.document.samples, samples);
+}
+
+TEST_F(PhotoshopHostTest, TransposedOrientationSwapsTheSize) {
+    DpxFixture f;
+    f.width = 6;  // displayed width: the file's lines per element
+    f.height = 4;
+    f.orientation = 4;
+    const std::string path = file("transposed.dpx", f);
+    const ps::OpenReport report = host->open(path);
+    EXPECT_EQ(report.document.width, 6);
+    EXPECT_EQ(report.document.height, 4);
+}
+
+TEST_F(PhotoshopHostTest, FilterChecksTheMagicNumber) {
+    DpxFixture f;
+    for (bool big : {false, true}) {
+        f.bigEndian = big;
+        const ps::OpenReport report = host->open(file(big ? "be.dpx" : "le.dpx", f));
+        EXPECT_EQ(resultOf(report, formatSelectorFilterFile), noErr);
+        EXPECT_TRUE(report.opened);
+    }
+    for (const std::string& start : {std::string("XXXX"), std::string("SDP"), std::string("dpxS"), std::string()}) {
+        SCOPED_TRACE(start);
+        const std::string path = dir.file("not.dpx");
+        kestrix_test::writeFile(path, std::vector<uint8_t>(start.begin(), start.end()));
+        const ps::OpenReport report = host->open(path);
+        EXPECT_EQ(resultOf(report, formatSelectorFilterFile), formatCannotRead);
+        EXPECT_EQ(report.selectors.size(), 1u);
+        EXPECT_TRUE(report.refused);
+        expectClean(report);
+    }
+}
+
+TEST_F(PhotoshopHostTest, RefusedBeforeAnythingIsDecoded) {
+    struct Case {
+        const char* what;
+        DpxFixture fixture;
+    };
+    auto make = [](auto change) {
+        DpxFixture f;
+        f.width = 4;
+        f.height = 3;
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"two components", make([](DpxFixture& f) { f.descriptor = 100; })},
+        {"user two components", make([](DpxFixture& f) { f.descriptor = 150; })},
+        {"five components", make([](DpxFixture& f) { f.descriptor = 153; })},
+        {"eight components", make([](DpxFixture& f) { f.descriptor = 156; })},
+        {"1-bit", make([](DpxFixture& f) { f.bitDepth = 1; })},
+        {"undefined depth", make([](DpxFixture& f) { f.bitDepth = 0xFF; })},
+        {"10-bit unknown packing", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) {
+             h.elements[0].bitDepth = 10;
+             h.elements[0].packing = 3;
+         }; })},
+        {"run-length encoded", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) { h.elements[0].encoding = 1; }; })},
+        {"no width", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) { h.pixelsPerLine = 0; }; })},
+        {"undefined height", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) { h.linesPerElement = 0xFFFFFFFF; }; })},
+        {"width past 2^31 - 1", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) { h.pixelsPerLine = 0x80000000u; }; })},
+        {"row too long for a buffer", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) {
+             h.pixelsPerLine = 0x7FFFFFFF;
+             h.elements[0].bitDepth = 16;
+         }; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ps::OpenReport report = host->open(file("refused.dpx", c.fixture));
+        EXPECT_EQ(resultOf(report, formatSelectorFilterFile), noErr);
+        EXPECT_EQ(resultOf(report, formatSelectorReadStart), formatCannotRead);
+        EXPECT_FALSE(called(report, formatSelectorReadContinue));
+        EXPECT_TRUE(report.bands.empty());
+        EXPECT_TRUE(report.refused);
+        expectClean(report);
+    }
+}
+
+TEST_F(PhotoshopHostTest, OtherSelectorsAreRefused) {
+    const std::vector<int16_t> selectors = {formatSelectorOptionsPrepare, formatSelectorEstimateStart,
+                                            formatSelectorWritePrepare, formatSelectorWriteStart, 18, -1};
+    for (int16_t selector : selectors) {
+        EXPECT_EQ(host->callSelector(selector), formatBadParameters) << selector;
+    }
+}
+
+TEST_F(PhotoshopHostTest, AboutCreatesNoGlobals) {
+    std::vector<std::string> problems;
+    EXPECT_EQ(host->about(&problems), noErr);
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(PhotoshopHostTest, GlobalsThatCannotBeCreated) {
+    DpxFixture f;
+    ps::OpenOptions options;
+    options.faults.handleNewFails = true;
+    const ps::OpenReport report = host->open(file("a.dpx", f), options);
+    EXPECT_EQ(resultOf(report, formatSelectorFilterFile), memFullErr);
+    EXPECT_TRUE(report.refused);
+    expectClean(report);
+}
+
+TEST_F(PhotoshopHostTest, BufferFailures) {
+    struct Case {
+        const char* what;
+        ps::HostFaults faults;
+        int16_t result;
+    };
+    auto faults = [](auto change) {
+        ps::HostFaults f;
+        change(f);
+        return f;
+    };
+    const Case cases[] = {
+        {"no buffer suite", faults([](ps::HostFaults& f) { f.noBufferSuite = true; }), memFullErr},
+        {"three procedures", faults([](ps::HostFaults& f) { f.bufferProcCount = 3; }), memFullErr},
+        {"allocate fails", faults([](ps::HostFaults& f) { f.allocateError = -4242; }), -4242},
+        {"allocate gives no buffer", faults([](ps::HostFaults& f) { f.allocateNoBuffer = true; }), memFullErr},
+    };
+    DpxFixture f;
+    f.width = 3;
+    f.height = 300;
+    const std::string path = file("bands.dpx", f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ps::OpenOptions options;
+        options.faults = c.faults;
+        const ps::OpenReport report = host->open(path, options);
+        EXPECT_EQ(resultOf(report, formatSelectorReadStart), noErr);
+        EXPECT_EQ(resultOf(report, formatSelectorReadContinue), c.result);
+        EXPECT_TRUE(report.bands.empty());
+        EXPECT_TRUE(report.refused);
+        expectClean(report);
+    }
+    // Four procedures are enough.
+    ps::OpenOptions four;
+    four.faults.bufferProcCount = 4;
+    EXPECT_TRUE(host->open(path, four).opened);
+}
+
+TEST_F(PhotoshopHostTest, HeaderUnreadable) {
+    DpxFixture f;
+    f.width = 3;
+    f.height = 3;
+    // Read start: a file that ends inside its header.
+    const std::string path = file("short.dpx", f);
+    std::vector<uint8_t> bytes = kestrix_test::readFile(path);
+    bytes.resize(1000);
+    const std::string cut = dir.file("cut.dpx");
+    kestrix_test::writeFile(cut, bytes);
+    const ps::OpenReport atStart = host->open(cut);
+    EXPECT_EQ(resultOf(atStart, formatSelectorFilterFile), noErr);
+    EXPECT_EQ(resultOf(atStart, formatSelectorReadStart), formatCannotRead);
+    expectClean(atStart);
+
+    // Read continue: the header read fails there.
+    ps::OpenOptions options;
+    options.faults.failHeaderReadInContinue = true;
+    const ps::OpenReport atContinue = host->open(path, options);
+    EXPECT_EQ(resultOf(atContinue, formatSelectorReadStart), noErr);
+    EXPECT_EQ(resultOf(atContinue, formatSelectorReadContinue), formatCannotRead);
+    EXPECT_TRUE(atContinue.bands.empty());
+    expectClean(atContinue);
+}
+
+TEST_F(PhotoshopHostTest, BandThatCannotBeReadStopsTheRead) {
+    DpxFixture f;
+    f.width = 4;
+    f.height = 600;
+    f.keepDataBytes = 4 * 3 * 300;  // rows 0-299 only
+    const ps::OpenReport report = host->open(file("truncated.dpx", f));
+    EXPECT_EQ(resultOf(report, formatSelectorReadContinue), formatCannotRead);
+    EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 255}}));
+    EXPECT_EQ(report.progress, (std::vector<std::pair<int32_t, int32_t>>{{0, 600}}));
+    EXPECT_TRUE(report.refused);
+    expectClean(report);
+}
+
+TEST_F(PhotoshopHostTest, CancelFromAdvanceStateStopsTheRead) {
+    DpxFixture f;
+    f.width = 4;
+    f.height = 600;
+    ps::OpenOptions options;
+    options.faults.cancelAtBand = 1;
+    const ps::OpenReport report = host->open(file("cancel.dpx", f), options);
+    EXPECT_EQ(resultOf(report, formatSelectorReadContinue), userCanceledErr);
+    EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 255}, {256, 511}}));
+    EXPECT_EQ(report.progress, (std::vector<std::pair<int32_t, int32_t>>{{0, 600}, {256, 600}}));
+    EXPECT_TRUE(called(report, formatSelectorReadFinish));
+    expectClean(report);
+}
+
+TEST_F(PhotoshopHostTest, WithoutAHandleSuiteThroughTheBasicSuite) {
+    DpxFixture f;
+    f.width = 5;
+    f.height = 5;
+    f.descriptor = 51;
+    std::vector<uint16_t> samples;
+    const std::string path = file("nohandles.dpx", f, &samples);
+    ps::OpenOptions options;
+    options.faults.noHandleSuite = true;
+    options.shift = true;
+    const ps::OpenReport first = host->open(path, options);
+    ASSERT_TRUE(first.opened) << ::testing::PrintToString(first.problems);
+    expectClean(first);
+    EXPECT_EQ(first.document.samples, samples);
+    EXPECT_TRUE(first.document.hasXmp);
+    EXPECT_EQ(first.document.transparencyPlane, 3);
+    options.shift = false;
+    const ps::OpenReport reverted = host->open(path, options);
+    ASSERT_TRUE(reverted.opened);
+    EXPECT_EQ(reverted.document.transparencyPlane, 3);
+    expectClean(reverted);
+}
+
+TEST_F(PhotoshopHostTest, NoHandlesAnywhereIsOutOfMemory) {
+    DpxFixture f;
+    ps::OpenOptions options;
+    options.faults.noHandleSuite = true;
+    options.faults.noBasicHandleSuite = true;
+    const ps::OpenReport report = host->open(file("nohandles.dpx", f), options);
+    EXPECT_EQ(resultOf(report, formatSelectorFilterFile), memFullErr);
+    EXPECT_EQ(report.selectors.size(), 1u);
+    expectClean(report);
+}
+
+TEST_F(PhotoshopHostTest, WithoutAPropertySuiteTheDocumentHasNoMetadata) {
+    DpxFixture f;
+    ps::OpenOptions options;
+    options.faults.noPropertySuite = true;
+    const ps::OpenReport report = host->open(file("noprops.dpx", f), options);
+    ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+    expectClean(report);
+    EXPECT_FALSE(report.document.hasXmp);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+// kestrix-demo: the samples of `make demo`, written with the DPX library's
+// writer, and the summary table of the opens that follow.
+//
+//   kestrix-demo samples DIR      writes the sample DPX files into DIR
+//   kestrix-demo summary JSON...  prints one line per kestrix-host report
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "dpx/stream.h"
+#include "dpx/writer.h"
+
+namespace {
+
+struct Sample {
+    const char* fileName;
+    const char* what;
+    uint32_t width, height;
+    uint8_t descriptor;  // 50 RGB, 51 RGBA, 6 luma
+    uint8_t bitDepth;
+    uint16_t packing;    // 0 packed, 1 filled method A
+    bool bigEndian;
+};
+
+const Sample kSamples[] = {
+    {"rgb8.dpx", "8-bit RGB", 161, 97, 50, 8, 1, false},
+    {"rgb10-filled-a-be.dpx", "10-bit RGB, filled A, big-endian", 193, 113, 50, 10, 1, true},
+    {"rgba12-packed.dpx", "12-bit RGBA, packed", 129, 81, 51, 12, 0, false},
+    {"luma16.dpx", "16-bit luma", 151, 67, 6, 16, 0, false},
+};
+
+// A picture worth looking at: colour ramps, a ring, and an alpha disc.
+std::vector<uint16_t> picture(const Sample& s, int components) {
+    std::vector<uint16_t> samples(size_t(s.width) * s.height * size_t(components));
+    const double cx = (s.width - 1) / 2.0, cy = (s.height - 1) / 2.0;
+    const double radius = std::min(s.width, s.height) / 2.0;
+    size_t i = 0;
+    for (uint32_t y = 0; y < s.height; ++y) {
+        for (uint32_t x = 0; x < s.width; ++x) {
+            const double u = double(x) / (s.width - 1), v = double(y) / (s.height - 1);
+            const double d = std::hypot(x - cx, y - cy) / radius;
+            const double ring = 0.5 + 0.5 * std::cos(d * 12.0);
+            const double rgb[3] = {u, v, ring * (1.0 - 0.5 * u)};
+            if (components == 1) {
+                samples[i++] = uint16_t(std::lround(65535.0 * (0.5 * u + 0.5 * ring * v)));
+                continue;
+            }
+            for (int c = 0; c < 3; ++c) samples[i++] = uint16_t(std::lround(65535.0 * rgb[c]));
+            if (components == 4) samples[i++] = uint16_t(std::lround(65535.0 * std::clamp(1.5 - d, 0.0, 1.0)));
+        }
+    }
+    return samples;
+}
+
+bool writeSample(const std::string& dir, const Sample& s) {
+    const std::string path = dir + "/" + s.fileName;
+    OutStream out;
+    if (!out.open(path.c_str())) return false;
+    dpx::Writer writer;
+    writer.setOutStream(&out);
+    writer.setFileInformation(s.fileName, nullptr, "kestrix-demo", "Kestrix demo <samples> & friends",
+                              "(c) Kestrix", 0xFFFFFFFF, s.bigEndian);
+    writer.setImageSize(s.width, s.height);
+    writer.header.frameRate = 24.0f;
+    writer.header.setTimeCodeText("01:00:00:00");
+    const int components = s.descriptor == 51 ? 4 : s.descriptor == 50 ? 3 : 1;
+    const uint32_t top = (uint32_t(1) << s.bitDepth) - 1;
+    writer.defineElement(0, s.descriptor, s.bitDepth, 2, 2, s.packing, 0, 0, 0, 0.0f, top, 1.0f, 0, 0);
+    const std::vector<uint16_t> samples = picture(s, components);
+    const bool ok = writer.writeHeader() && writer.writeElement(0, samples.data(), dpx::SampleType::UInt16) &&
+                    writer.finish();
+    out.close();
+    return ok;
+}
+
+int samples(const std::string& dir) {
+    for (const Sample& s : kSamples) {
+        if (!writeSample(dir, s)) {
+            std::cerr << "kestrix-demo: cannot write " << dir << "/" << s.fileName << "\n";
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string bandsText(const nlohmann::json& bands) {
+    std::string text;
+    for (const auto& b : bands) {
+        if (!text.empty()) text += " ";
+        text += std::to_string(b[0].get<int>()) + "-" + std::to_string(b[1].get<int>());
+    }
+    return text;
+}
+
+int summary(const std::vector<std::string>& files) {
+    std::printf("%-28s %-34s %11s %5s %6s %5s %-20s %6s %s\n", "document", "sample", "size", "depth", "planes",
+                "alpha", "bands", "xmp", "result");
+    int failures = 0;
+    for (const std::string& file : files) {
+        std::ifstream in(file);
+        nlohmann::json j;
+        try {
+            in >> j;
+        } catch (const std::exception&) {
+            std::printf("%-28s (no report)\n", file.c_str());
+            ++failures;
+            continue;
+        }
+        // Rows are named after their reports; the sample is the file opened.
+        std::string name = file.substr(file.find_last_of('/') + 1);
+        if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) name.resize(name.size() - 5);
+        std::string opened = j.value("file", file);
+        opened = opened.substr(opened.find_last_of('/') + 1);
+        std::string what;
+        for (const Sample& s : kSamples)
+            if (opened == s.fileName) what = s.what;
+        const std::string size = std::to_string(j.value("width", 0)) + "x" + std::to_string(j.value("height", 0));
+        const bool ok = j.value("opened", false);
+        failures += !ok;
+        const std::string xmp = j["xmpLength"].is_null() ? "-" : std::to_string(j["xmpLength"].get<size_t>());
+        std::printf("%-28s %-34s %11s %5d %6d %5s %-20s %6s %s\n", name.c_str(), what.c_str(), size.c_str(),
+                    j.value("depth", 0), j.value("planes", 0), j.value("transparencyPlane", 0) ? "yes" : "no",
+                    bandsText(j["bands"]).c_str(), xmp.c_str(), ok ? "opened" : "FAILED");
+    }
+    return failures ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "samples" && argc == 3) return samples(argv[2]);
+    if (command == "summary" && argc >= 3) return summary(std::vector<std::string>(argv + 2, argv + argc));
+    std::cerr << "usage: kestrix-demo samples DIR | kestrix-demo summary REPORT.json...\n";
+    return 2;
+}
