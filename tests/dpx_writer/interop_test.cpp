@@ -192,7 +192,15 @@ TEST_P(GraphicsMagickReads, SampleExact) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Interop, GraphicsMagickReads, testing::ValuesIn(ffmpegCases()),
+// GraphicsMagick also decodes 10-bit packed lines, which ffmpeg does not.
+std::vector<InteropCase> graphicsMagickCases() {
+    std::vector<InteropCase> cases = ffmpegCases();
+    for (uint8_t descriptor : {50, 51, 6})
+        for (bool be : {false, true}) cases.push_back({10, 0, descriptor, be});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interop, GraphicsMagickReads, testing::ValuesIn(graphicsMagickCases()),
                          [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
 
 }  // namespace
