@@ -101,6 +101,9 @@ const BytesCase kCases[] = {
     {"f64_to_32_be", 32, 0, 6, SampleType::Float64, {1.0}, true, {0x3F, 0x80, 0x00, 0x00}},
     {"f64_huge_to_32", 32, 0, 51, SampleType::Float64, {1e300, -1e300, kNaN, 1e-300}, false,
      {0, 0, 0x80, 0x7F, 0, 0, 0x80, 0xFF, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0}},
+    // Around the top of the R32 range: below the halfway point to 2^128 the largest R32, from it an infinity.
+    {"f64_edge_to_32", 32, 0, 50, SampleType::Float64, {0x1.fffffep127, 0x1.fffffefffffffp127, 0x1.ffffffp127}, false,
+     {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F, 0, 0, 0x80, 0x7F}},
     {"f32_to_32_be", 32, 0, 6, SampleType::Float32, {-2.0}, true, {0xC0, 0x00, 0x00, 0x00}},
     {"f64_to_64_be", 64, 0, 6, SampleType::Float64, {1.0}, true, {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
     {"u8_to_64", 64, 0, 6, SampleType::UInt8, {2}, false, {0, 0, 0, 0, 0, 0, 0x00, 0x40}},
