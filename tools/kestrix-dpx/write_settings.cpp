@@ -81,6 +81,8 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
         writer.header.magic = fresh.magic;
         writer.header.imageOffset = fresh.imageOffset;
         writer.header.fileSize = fresh.fileSize;
+        writer.header.genericSize = fresh.genericSize;
+        writer.header.industrySize = fresh.industrySize;
         writer.header.userSize = fresh.userSize;
         std::copy(std::begin(fresh.elements), std::end(fresh.elements), std::begin(writer.header.elements));
         writer.header.recountElements();
