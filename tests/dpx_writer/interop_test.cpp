@@ -155,17 +155,16 @@ INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReads, testing::ValuesIn(ffmpegCases()),
 
 // GraphicsMagick's 16-bit raw output, scaled back to the element's precision.
 // It writes raw samples in the byte order of the file it read. It takes
-// 8-bit lines as whole 32-bit words (its own files pad them so), so its 8-bit
-// cases use a width whose lines fill whole words. It also holds a DPX alpha
-// channel as opacity, inverting it both when it writes and when it reads: its
-// alpha is compared as the complement.
+// 8-bit lines as whole 32-bit words, as the writer lays them. It also holds a
+// DPX alpha channel as opacity, inverting it both when it writes and when it
+// reads: its alpha is compared as the complement.
 class GraphicsMagickReads : public testing::TestWithParam<InteropCase> {};
 
 TEST_P(GraphicsMagickReads, SampleExact) {
     const InteropCase& c = GetParam();
     kestrix_test::TempDir dir;
     const std::string path = dir.file("k.dpx");
-    for (uint32_t width : c.bitDepth == 8 ? std::vector<uint32_t>{4, 68} : std::vector<uint32_t>{5, 67}) {
+    for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
         const int components = componentsOf(c.descriptor);

@@ -62,6 +62,7 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
     probe.elements[0].descriptor = source.descriptor;
     uint64_t line = dpx::encodedLineBytes(settings.bits, settings.packingCode(),
                                           uint64_t(source.width) * probe.componentCount(0));
+    line += dpx::fileLinePadding(settings.bits, line, 0);
     uint64_t total;
     if (!dpx::checkedMul(line, source.height, total) || !dpx::checkedAdd(total, 2048, total) ||
         total > 0xFFFFFFFFu) {
