@@ -48,12 +48,12 @@ uint64_t encodeAll(const LineEncoderInput& in) {
             return written;
         }
         written += lineBytes;
-        if (in.eol != 0) {
-            if (!in.padding->write(*in.stream, in.eol)) {
+        if (in.linePadding != 0) {
+            if (!in.padding->write(*in.stream, in.linePadding)) {
                 *in.status = false;
                 return written;
             }
-            written += in.eol;
+            written += in.linePadding;
         }
     }
     return written;
@@ -103,6 +103,11 @@ uint64_t encodedLineBytes(int bitDepth, uint16_t packing, uint64_t n) {
     case 64: return PlainLayout<double>::lineBytes(n);
     default: return 0;
     }
+}
+
+uint32_t fileLinePadding(int bitDepth, uint64_t lineBytes, uint32_t eol) {
+    if (eol != 0 || bitDepth != 8) return eol;
+    return static_cast<uint32_t>((4 - lineBytes % 4) % 4);
 }
 
 uint64_t encode8bitLines(const LineEncoderInput& in) { return withLayout<PlainLayout<uint8_t>>(in); }

@@ -21,8 +21,9 @@ struct LineEncoderInput {
     uint32_t height;            // lines
     int components;             // samples per pixel; n = width * components
     uint16_t packing;           // the element's packing code
-    uint32_t eol;               // end-of-line padding bytes, skipped in the caller's buffer too
-    const PaddingBlock* padding;  // zero bytes for the padding; needed when eol is nonzero
+    uint32_t eol;               // end-of-line padding bytes, skipped in the caller's buffer
+    uint32_t linePadding;       // zero bytes after each line in the file (fileLinePadding)
+    const PaddingBlock* padding;  // zero bytes for the padding; needed when linePadding is nonzero
     bool* status;               // cleared at the first failed write
     bool swap;                  // reverse the bytes of every storage unit
 };
@@ -33,6 +34,11 @@ bool hasLineEncoder(int bitDepth, SampleType type);
 // Bytes one encoded line of n samples takes (without padding); 0 when no
 // encoder exists for the bit depth.
 uint64_t encodedLineBytes(int bitDepth, uint16_t packing, uint64_t n);
+
+// Zero bytes that follow each encoded line of `lineBytes` in the file: the
+// declared end-of-line padding, or, when none is declared, what ends an 8-bit
+// line on a 32-bit word, as other DPX writers and readers take such lines.
+uint32_t fileLinePadding(int bitDepth, uint64_t lineBytes, uint32_t eol);
 
 // One encoder per bit depth; each returns the bytes written (lines and padding).
 uint64_t encode8bitLines(const LineEncoderInput& input);

@@ -54,7 +54,8 @@ template <> inline uint16_t toWorking<uint16_t, double>(double v) {
 template <> inline float toWorking<float, uint8_t>(uint8_t v) { return v; }
 template <> inline float toWorking<float, uint16_t>(uint16_t v) { return v; }
 template <> inline float toWorking<float, float>(float v) { return v; }
-template <> inline float toWorking<float, double>(double v) { return static_cast<float>(v); }
+// Nearest R32; beyond its range an infinity, without an out-of-range cast.
+template <> inline float toWorking<float, double>(double v) { return Convert<double, float>::apply(v); }
 template <> inline double toWorking<double, uint8_t>(uint8_t v) { return v; }
 template <> inline double toWorking<double, uint16_t>(uint16_t v) { return v; }
 template <> inline double toWorking<double, float>(float v) { return v; }

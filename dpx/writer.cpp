@@ -109,8 +109,9 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
     uint64_t samples, line, lines, total;
     if (!checkedMul(width, static_cast<uint64_t>(components), samples)) return false;
     line = encodedLineBytes(e.bitDepth, e.packing, samples);
-    if (!checkedAdd(line, eol, total) || !checkedMul(total, height, lines) || !checkedAdd(lines, eoi, total) ||
-        !reserve(total)) {
+    const uint32_t linePadding = fileLinePadding(e.bitDepth, line, eol);
+    if (!checkedAdd(line, linePadding, total) || !checkedMul(total, height, lines) ||
+        !checkedAdd(lines, eoi, total) || !reserve(total)) {
         return false;
     }
 
@@ -118,22 +119,22 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
     header.elements[index].dataOffset = fileOffset;
 
     std::unique_ptr<PaddingBlock> padding;
-    if (eol != 0 || eoi != 0) padding.reset(new PaddingBlock(std::max(eol, eoi)));
+    if (linePadding != 0 || eoi != 0) padding.reset(new PaddingBlock(std::max(linePadding, eoi)));
 
     bool status = true;
     if (!swap && wholeElementRoute(e.bitDepth, type)) {
         fileOffset += static_cast<uint32_t>(lines);
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        if (eol == 0) {
+        if (linePadding == 0) {
             status = outStream->write(bytes, static_cast<size_t>(lines)) == lines;
         } else {
             for (uint32_t k = 0; k < height && status; ++k) {
                 status = outStream->write(bytes + static_cast<size_t>(k) * (line + eol), line) == line &&
-                         padding->write(*outStream, eol);
+                         padding->write(*outStream, linePadding);
             }
         }
     } else {
-        LineEncoderInput input{outStream, type, data, width, height, components, e.packing, eol,
+        LineEncoderInput input{outStream, type, data, width, height, components, e.packing, eol, linePadding,
                                padding.get(), &status, swap};
         fileOffset += static_cast<uint32_t>(encodeLines(e.bitDepth, input));
     }

@@ -128,6 +128,12 @@ TEST(Cli, EncodeRawFloat) {
                          &log))
         << log;
     EXPECT_NE(std::string::npos, log.find("3 times: mean ")) << log;
+    // A single timed run prints its time too.
+    ASSERT_EQ(0, runTool("encode " + shellQuote(dir.file("in.raw")) + " " + shellQuote(dir.file("f.dpx")) +
+                             " --bits 32 --width 5 --height 2 --descriptor 50 --type float32 --repeat 1",
+                         &log))
+        << log;
+    EXPECT_NE(std::string::npos, log.find("1 times: mean ")) << log;
     Decoded d;
     ASSERT_TRUE(decodeFile(dir.file("f.dpx"), SampleType::Float32, d));
     EXPECT_EQ(raw, d.samples);
@@ -176,6 +182,10 @@ TEST(Cli, RewriteKeepsFieldsAndSamples) {
         std::strcpy(writer.header.frameId, "reel 7");
         writer.header.timeCode = 0x01020304;
         writer.header.frameRate = 24.0f;
+        writer.header.dittoKey = 0;
+        // Section sizes another writer left undefined or wrong: this file's own are written.
+        writer.header.genericSize = 0xFFFFFFFF;
+        writer.header.industrySize = 0;
         writer.defineElement(0, 51, 16, 2, 4, 0, 0, 0, 0, 0.0f, 65535, 1.0f, 6, 10);
         std::strcpy(writer.header.elements[0].description, "plate");
         std::vector<uint8_t> buffer;  // lines carry the 6-byte end-of-line gap
@@ -214,6 +224,11 @@ TEST(Cli, RewriteKeepsFieldsAndSamples) {
     EXPECT_EQ(0x01020304u, hd.timeCode);
     EXPECT_EQ(24.0f, hd.frameRate);
     EXPECT_EQ(1, hd.numberOfElements);
+    EXPECT_EQ(0u, hd.dittoKey);
+    EXPECT_EQ(1664u, hd.genericSize);
+    EXPECT_EQ(384u, hd.industrySize);
+    EXPECT_EQ(0u, hd.userSize);
+    EXPECT_EQ(2048u, hd.imageOffset);
     EXPECT_EQ(2048u + h * 4 * ((w * 4 + 2) / 3), hd.fileSize);
     for (size_t i = 0; i < samples.size(); ++i) {
         uint16_t got;

@@ -17,6 +17,7 @@ struct Route {
     uint16_t packing;
     SampleType type;
     bool bigEndian;
+    uint32_t eol = 4;  // 0: 8-bit lines end on a word with padding all the same
 };
 
 // Writes a 3 x 2 RGB file with both paddings through `out`; returns the number
@@ -26,7 +27,7 @@ int writeFile(MemoryOutStream& out, const Route& r) {
     ElementSetup setup;
     setup.bitDepth = r.bitDepth;
     setup.packing = r.packing;
-    setup.eol = 4;
+    setup.eol = r.eol;
     setup.eoi = 6;
     kestrix_test::startFile(w, out, 3, 2, r.bigEndian, setup);
     const size_t size = dpx::HeaderRecord::sampleTypeSize(r.type);
@@ -36,9 +37,9 @@ int writeFile(MemoryOutStream& out, const Route& r) {
         for (int i = 0; i < 9; ++i) v.push_back(1 + i + 9 * k);
         const std::vector<uint8_t> line = kestrix_test::samplesOf(r.type, v);
         buffer.insert(buffer.end(), line.begin(), line.end());
-        buffer.insert(buffer.end(), 4, 0);
+        buffer.insert(buffer.end(), r.eol, 0);
     }
-    EXPECT_EQ(buffer.size(), 2 * (9 * size + 4));
+    EXPECT_EQ(buffer.size(), 2 * (9 * size + r.eol));
     if (!w.writeHeader()) return 1;
     if (!w.writeElement(0, buffer.data(), r.type)) return 2;
     if (!w.finish()) return 3;
@@ -69,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(Writer, FailingStream,
                          testing::Values(Route{"whole8", 8, 0, SampleType::UInt8, false},
                                          Route{"lines10", 10, 1, SampleType::UInt16, true},
                                          Route{"lines12", 12, 0, SampleType::Float32, false},
-                                         Route{"lines64", 64, 0, SampleType::UInt8, true}),
+                                         Route{"lines64", 64, 0, SampleType::UInt8, true},
+                                         Route{"whole8Word", 8, 0, SampleType::UInt8, false, 0},
+                                         Route{"lines8Word", 8, 0, SampleType::UInt16, true, 0}),
                          [](const testing::TestParamInfo<Route>& i) { return std::string(i.param.name); });
 
 // A seek that fails inside finish ends it at once with false.

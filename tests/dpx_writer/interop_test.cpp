@@ -155,17 +155,16 @@ INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReads, testing::ValuesIn(ffmpegCases()),
 
 // GraphicsMagick's 16-bit raw output, scaled back to the element's precision.
 // It writes raw samples in the byte order of the file it read. It takes
-// 8-bit lines as whole 32-bit words (its own files pad them so), so its 8-bit
-// cases use a width whose lines fill whole words. It also holds a DPX alpha
-// channel as opacity, inverting it both when it writes and when it reads: its
-// alpha is compared as the complement.
+// 8-bit lines as whole 32-bit words, as the writer lays them. It also holds a
+// DPX alpha channel as opacity, inverting it both when it writes and when it
+// reads: its alpha is compared as the complement.
 class GraphicsMagickReads : public testing::TestWithParam<InteropCase> {};
 
 TEST_P(GraphicsMagickReads, SampleExact) {
     const InteropCase& c = GetParam();
     kestrix_test::TempDir dir;
     const std::string path = dir.file("k.dpx");
-    for (uint32_t width : c.bitDepth == 8 ? std::vector<uint32_t>{4, 68} : std::vector<uint32_t>{5, 67}) {
+    for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
         const int components = componentsOf(c.descriptor);
@@ -192,7 +191,51 @@ TEST_P(GraphicsMagickReads, SampleExact) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Interop, GraphicsMagickReads, testing::ValuesIn(ffmpegCases()),
+// GraphicsMagick also decodes 10-bit packed lines, which ffmpeg does not.
+std::vector<InteropCase> graphicsMagickCases() {
+    std::vector<InteropCase> cases = ffmpegCases();
+    for (uint8_t descriptor : {50, 51, 6})
+        for (bool be : {false, true}) cases.push_back({10, 0, descriptor, be});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Interop, GraphicsMagickReads, testing::ValuesIn(graphicsMagickCases()),
+                         [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
+
+}  // namespace
+
+namespace {
+
+// ImageMagick's decode of 8-bit files, its colour conversion of DPX data
+// turned off: the bytes given. It reads 8-bit lines as whole 32-bit words.
+class ImageMagickReads : public testing::TestWithParam<InteropCase> {};
+
+TEST_P(ImageMagickReads, SampleExact) {
+    const InteropCase& c = GetParam();
+    kestrix_test::TempDir dir;
+    const std::string path = dir.file("k.dpx");
+    for (uint32_t width : {5u, 67u}) {
+        SCOPED_TRACE("width " + std::to_string(width));
+        const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
+        const std::string raw = dir.file("out.raw");
+        const std::string map = componentsOf(c.descriptor) == 3 ? "rgb:" : "gray:";
+        std::string log;
+        ASSERT_EQ(0, kestrix_test::run(kestrix_test::imConvert() + " " + kestrix_test::shellQuote(path) +
+                                           " -set colorspace sRGB -depth 8 " + map + kestrix_test::shellQuote(raw),
+                                       &log))
+            << log;
+        const std::vector<uint8_t> bytes = kestrix_test::readFile(raw);
+        const std::vector<uint32_t> decoded(bytes.begin(), bytes.end());
+        ASSERT_EQ(expected.size(), decoded.size());
+        const size_t diff = firstDifference(expected, decoded);
+        EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff]
+                                           << ", ImageMagick read " << decoded[diff];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interop, ImageMagickReads,
+                         testing::Values(InteropCase{8, 0, 50, false}, InteropCase{8, 0, 50, true},
+                                         InteropCase{8, 0, 6, false}, InteropCase{8, 0, 6, true}),
                          [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
 
 }  // namespace

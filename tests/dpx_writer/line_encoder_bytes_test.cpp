@@ -87,10 +87,14 @@ const BytesCase kCases[] = {
     {"u8_to_16", 16, 0, 6, SampleType::UInt8, {0x80}, false, {0x80, 0x80}},
     {"u8_to_16_be", 16, 0, 6, SampleType::UInt8, {0x12}, true, {0x12, 0x12}},
     {"u16_to_16_be", 16, 0, 6, SampleType::UInt16, {0x1234}, true, {0x12, 0x34}},
-    {"u16_to_8", 8, 0, 6, SampleType::UInt16, {0x1234}, false, {0x12}},
-    {"f32_to_8", 8, 0, 6, SampleType::Float32, {300.0}, false, {44}},
+    {"u16_to_8", 8, 0, 6, SampleType::UInt16, {0x1234}, false, {0x12, 0, 0, 0}},
+    {"f32_to_8", 8, 0, 6, SampleType::Float32, {300.0}, false, {44, 0, 0, 0}},
     {"u8_to_10", 10, 1, 50, SampleType::UInt8, {0xFF, 0x00, 0x80}, false, {0x08, 0x08, 0xC0, 0xFF}},
-    {"u8_be_as_is", 8, 0, 50, SampleType::UInt8, {1, 2, 3}, true, {1, 2, 3}},
+    {"u8_be_as_is", 8, 0, 50, SampleType::UInt8, {1, 2, 3}, true, {1, 2, 3, 0}},
+    // 8-bit lines end on a 32-bit word, as other writers and readers take them.
+    {"u8_line_to_word", 8, 0, 6, SampleType::UInt8, {1, 2, 3, 4, 5}, false, {1, 2, 3, 4, 5, 0, 0, 0}},
+    {"u16_line_to_word", 8, 0, 50, SampleType::UInt16, {0x1100, 0x2200, 0x3300, 0x4400, 0x5500, 0x6600}, true,
+     {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0}},
     {"f64_to_16", 16, 0, 50, SampleType::Float64, {65535.9, 1.5, 70000.0}, false, {0xFF, 0xFF, 0x01, 0x00, 0x70, 0x11}},
     // Floating point that cannot be truncated to an integer gives 0; negatives wrap.
     {"f64_nan_to_16", 16, 0, 51, SampleType::Float64, {kNaN, kInf, -1e300, -1.0}, false, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
@@ -101,6 +105,9 @@ const BytesCase kCases[] = {
     {"f64_to_32_be", 32, 0, 6, SampleType::Float64, {1.0}, true, {0x3F, 0x80, 0x00, 0x00}},
     {"f64_huge_to_32", 32, 0, 51, SampleType::Float64, {1e300, -1e300, kNaN, 1e-300}, false,
      {0, 0, 0x80, 0x7F, 0, 0, 0x80, 0xFF, 0, 0, 0xC0, 0x7F, 0, 0, 0, 0}},
+    // Around the top of the R32 range: below the halfway point to 2^128 the largest R32, from it an infinity.
+    {"f64_edge_to_32", 32, 0, 50, SampleType::Float64, {0x1.fffffep127, 0x1.fffffefffffffp127, 0x1.ffffffp127}, false,
+     {0xFF, 0xFF, 0x7F, 0x7F, 0xFF, 0xFF, 0x7F, 0x7F, 0, 0, 0x80, 0x7F}},
     {"f32_to_32_be", 32, 0, 6, SampleType::Float32, {-2.0}, true, {0xC0, 0x00, 0x00, 0x00}},
     {"f64_to_64_be", 64, 0, 6, SampleType::Float64, {1.0}, true, {0x3F, 0xF0, 0, 0, 0, 0, 0, 0}},
     {"u8_to_64", 64, 0, 6, SampleType::UInt8, {2}, false, {0, 0, 0, 0, 0, 0, 0x00, 0x40}},

@@ -67,6 +67,44 @@ INSTANTIATE_TEST_SUITE_P(Writer, FileLayout,
                                          LayoutCase{"bothPaddings", 3, 7, 2048 + 2 * 15 + 7}),
                          [](const testing::TestParamInfo<LayoutCase>& i) { return std::string(i.param.name); });
 
+// 8-bit lines that do not fill whole 32-bit words: with no end-of-line padding
+// declared, each line ends on a word with zero bytes (the header still says 0),
+// as ffmpeg and GraphicsMagick write and read them; declared padding is
+// written as declared. Both routes.
+TEST(Writer, EightBitLinesEndOnAWord) {
+    struct Case {
+        uint32_t eol;
+        bool bigEndian;
+        size_t lineInFile;
+    } cases[] = {{0, false, 16}, {0, true, 16}, {2, false, 17}, {2, true, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("eol " + std::to_string(c.eol) + (c.bigEndian ? " big-endian" : ""));
+        MemoryOutStream out;
+        dpx::Writer w;
+        ElementSetup setup;
+        setup.eol = c.eol;
+        setup.eoi = 3;
+        kestrix_test::startFile(w, out, 5, 2, c.bigEndian, setup);
+        ASSERT_TRUE(w.writeHeader());
+        std::vector<uint8_t> buffer;
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 15; ++i) buffer.push_back(static_cast<uint8_t>(1 + i + 15 * k));
+            buffer.insert(buffer.end(), c.eol, 0xEE);
+        }
+        ASSERT_TRUE(w.writeElement(0, buffer.data()));
+        ASSERT_TRUE(w.finish());
+        std::vector<uint8_t> expected;
+        for (int k = 0; k < 2; ++k) {
+            for (int i = 0; i < 15; ++i) expected.push_back(static_cast<uint8_t>(1 + i + 15 * k));
+            expected.insert(expected.end(), c.lineInFile - 15, 0);
+        }
+        expected.insert(expected.end(), 3, 0);
+        EXPECT_EQ(expected, out.data());
+        EXPECT_EQ(2048 + 2 * c.lineInFile + 3, w.header.fileSize);
+        EXPECT_EQ(c.eol, w.header.elements[0].endOfLinePadding);
+    }
+}
+
 TEST(Writer, BigEndianFileHasSwappedFinalFields) {
     MemoryOutStream out;
     dpx::Writer w;
@@ -253,15 +291,16 @@ TEST(Writer, ElementsPlacedInWritingOrder) {
     ASSERT_TRUE(w.writeElement(0, rgb));
     ASSERT_TRUE(w.writeElementBytes(4, raw, 3));
     ASSERT_TRUE(w.finish());
-    ASSERT_EQ(2048u + 4 + 6 + 3, out.bytes.size());
+    ASSERT_EQ(2048u + 4 + 8 + 3, out.bytes.size());
     EXPECT_EQ(2052u, out.le32(4));               // imageOffset: where element 0 went
     EXPECT_EQ(2052u, out.le32(808));             // element 0
     EXPECT_EQ(2048u, out.le32(808 + 72));        // element 1
     EXPECT_EQ(0xFFFFFFFFu, out.le32(808 + 144)); // element 2: never written
-    EXPECT_EQ(2058u, out.le32(808 + 288));       // element 4
+    EXPECT_EQ(2060u, out.le32(808 + 288));       // element 4
     EXPECT_EQ(3, out.bytes[770]);
-    EXPECT_EQ(2061u, out.le32(16));
-    const std::vector<uint8_t> expected = {0x34, 0x12, 0xCD, 0xAB, 1, 2, 3, 4, 5, 6, 9, 8, 7};
+    EXPECT_EQ(2063u, out.le32(16));
+    // The 6-byte RGB line ends on a 32-bit word.
+    const std::vector<uint8_t> expected = {0x34, 0x12, 0xCD, 0xAB, 1, 2, 3, 4, 5, 6, 0, 0, 9, 8, 7};
     EXPECT_EQ(expected, out.data());
 }
 

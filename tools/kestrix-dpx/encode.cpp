@@ -20,7 +20,7 @@ struct EncodeOptions {
     std::string input;
     std::string output;
     WriteSettings settings;
-    int repeat = 1;
+    int repeat = 0;  // 0: not asked for, one untimed encode
     uint32_t width = 0;
     uint32_t height = 0;
     int descriptor = 50;
@@ -114,7 +114,8 @@ int runEncode(const EncodeOptions& o) {
     }
     using Clock = std::chrono::steady_clock;
     Clock::duration total{};
-    for (int i = 0; i < o.repeat; ++i) {
+    const int runs = o.repeat > 0 ? o.repeat : 1;
+    for (int i = 0; i < runs; ++i) {
         const Clock::time_point start = Clock::now();
         error = writeDpxFile(o.output, source, o.settings, nullptr);
         total += Clock::now() - start;
@@ -123,7 +124,7 @@ int runEncode(const EncodeOptions& o) {
             return 1;
         }
     }
-    if (o.repeat > 1) {
+    if (o.repeat > 0) {
         const double ms = std::chrono::duration<double, std::milli>(total).count() / o.repeat;
         std::printf("encoded %s %d times: mean %.2f ms\n", o.output.c_str(), o.repeat, ms);
     }

@@ -62,6 +62,7 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
     probe.elements[0].descriptor = source.descriptor;
     uint64_t line = dpx::encodedLineBytes(settings.bits, settings.packingCode(),
                                           uint64_t(source.width) * probe.componentCount(0));
+    line += dpx::fileLinePadding(settings.bits, line, 0);
     uint64_t total;
     if (!dpx::checkedMul(line, source.height, total) || !dpx::checkedAdd(total, 2048, total) ||
         total > 0xFFFFFFFFu) {
@@ -81,6 +82,8 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
         writer.header.magic = fresh.magic;
         writer.header.imageOffset = fresh.imageOffset;
         writer.header.fileSize = fresh.fileSize;
+        writer.header.genericSize = fresh.genericSize;
+        writer.header.industrySize = fresh.industrySize;
         writer.header.userSize = fresh.userSize;
         std::copy(std::begin(fresh.elements), std::end(fresh.elements), std::begin(writer.header.elements));
         writer.header.recountElements();
