@@ -27,6 +27,7 @@ namespace dpx {
 
 void swapImageBuffer(int32_t type, void* buffer, uint64_t samples) {
     const size_t size = HeaderRecord::sampleTypeSize(static_cast<SampleType>(type));
+    if (size == 1) return;  // single bytes have no order: no chunk would change anything
     unsigned char* at = static_cast<unsigned char*>(buffer);
     uintptr_t token;  // names the group after its wait
     {

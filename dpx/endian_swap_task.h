@@ -22,7 +22,7 @@ namespace dpx {
 constexpr int32_t kSwapChunkSamples = 4096;
 
 // Reverses the bytes of `samples` samples of `type` in chunks of 4096 on the
-// global pool and waits for them.
+// global pool and waits for them; 8-bit samples queue nothing.
 void swapImageBuffer(int32_t type, void* buffer, uint64_t samples);
 
 }  // namespace dpx
