@@ -434,6 +434,7 @@ TEST_F(PhotoshopHostTest, BufferFailures) {
     const Case cases[] = {
         {"no buffer suite", faults([](ps::HostFaults& f) { f.noBufferSuite = true; }), memFullErr},
         {"three procedures", faults([](ps::HostFaults& f) { f.bufferProcCount = 3; }), memFullErr},
+        {"no allocateProc", faults([](ps::HostFaults& f) { f.noAllocateProc = true; }), memFullErr},
         {"allocate fails", faults([](ps::HostFaults& f) { f.allocateError = -4242; }), -4242},
         {"allocate gives no buffer", faults([](ps::HostFaults& f) { f.allocateNoBuffer = true; }), memFullErr},
     };
