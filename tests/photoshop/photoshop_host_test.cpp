@@ -328,8 +328,13 @@ TEST_F(PhotoshopHostTest, TransposedOrientationSwapsTheSize) {
     f.orientation = 4;
     const std::string path = file("transposed.dpx", f);
     const ps::OpenReport report = host->open(path);
+    ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+    expectClean(report);
     EXPECT_EQ(report.document.width, 6);
     EXPECT_EQ(report.document.height, 4);
+    EXPECT_EQ(report.document.imageSizeH16, 6);
+    EXPECT_EQ(report.document.imageSizeV16, 4);
+    EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 3}}));
 }
 
 TEST_F(PhotoshopHostTest, FilterChecksTheMagicNumber) {
