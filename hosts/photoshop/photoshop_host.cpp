@@ -270,6 +270,7 @@ OpenReport PhotoshopHost::open(const std::string& path, const OpenOptions& optio
 
     BufferProcs bufferProcs = *suites_.bufferProcs();
     if (options.faults.bufferProcCount >= 0) bufferProcs.numBufferProcs = options.faults.bufferProcCount;
+    if (options.faults.noAllocateProc) bufferProcs.allocateProc = nullptr;
 
     FormatRecord record{};
     record.progressProc = progressProc;

@@ -24,6 +24,7 @@ struct HostFaults {
     bool noBufferSuite = false;      // the record carries no buffer suite
     bool noPropertySuite = false;    // the record carries no property suite
     int16_t bufferProcCount = -1;    // when >= 0, the buffer suite's numBufferProcs
+    bool noAllocateProc = false;     // the buffer suite's allocateProc is null
     bool handleNewFails = false;     // newProc (and the basic suite's New) return null
     OSErr allocateError = 0;         // allocateProc returns this error
     bool allocateNoBuffer = false;   // allocateProc returns noErr without a buffer

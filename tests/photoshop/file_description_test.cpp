@@ -300,6 +300,67 @@ TEST(FileDescription, TransposedOrientationExchangesWidthAndHeight) {
     }
 }
 
+// Each block shows its own element, numbered from 1.
+TEST(FileDescription, SecondBlockDescribesTheSecondElement) {
+    dpx::HeaderRecord h = knownHeader();
+    h.numberOfElements = 2;
+    dpx::ElementRecord& e = h.elements[1];
+    e.dataSign = 1;
+    e.lowData = 64;
+    e.lowQuantity = 0.125f;
+    e.highData = 940;
+    e.highQuantity = 1.5f;
+    e.descriptor = 4;
+    e.transfer = 3;
+    e.colorimetric = 255;
+    e.bitDepth = 16;
+    e.packing = 7;
+    e.encoding = 1;
+    e.dataOffset = 99999;
+    e.endOfLinePadding = 8;
+    e.endOfImagePadding = 0xFFFFFFFF;
+    setText(e.description, "matte <2>");
+    const std::vector<std::string> lines = linesOf(describe(h));
+    ASSERT_EQ(lines.size(), 58u + 2u * 18u);
+    const std::vector<std::string> second(lines.begin() + 58 + 18, lines.end());
+    const std::vector<std::string> expected = {
+        "",
+        "",
+        "=Element 2=",
+        "Signed: Yes",
+        "Low Data: 64",
+        "Low Quantity: 0.125",
+        "High Data: 940",
+        "High Quantity: 1.5",
+        "Descriptor: Alpha",
+        "Transfer: Logarithmic",
+        "Colorimetric: Undefined",
+        "Bit Depth: 16",
+        "Packing: Unknown",
+        "Encoding: RLE",
+        "Data Offset: 99999",
+        "End of Line Padding: 8",
+        "End of Image Padding: 0",
+        "Description: matte &lt;2&gt;",
+    };
+    EXPECT_EQ(second, expected);
+    EXPECT_EQ(lines[58 + 2], "=Element 1=");
+    EXPECT_EQ(lines[58 + 8], "Descriptor: R, G, B");
+}
+
+// The film edge code is taken from the file like a text field and escaped.
+TEST(FileDescription, FilmEdgeCodeIsEscaped) {
+    dpx::HeaderRecord h;
+    h.numberOfElements = 0;
+    std::memcpy(h.filmManufacturerId, "A&", 2);
+    std::memcpy(h.filmType, "<B", 2);
+    std::memcpy(h.perfsOffset, ">C", 2);
+    std::memcpy(h.prefix, "123456", 6);
+    std::memcpy(h.count, "78\0", 4);
+    const std::vector<std::string> lines = linesOf(describe(h));
+    EXPECT_EQ(lines[34], "Film Edge Code: A&amp;&lt;B&gt;C12345678");
+}
+
 TEST(FileDescription, NoLineFeedAnywhere) {
     EXPECT_EQ(describe(knownHeader()).find('\n'), std::string::npos);
 }

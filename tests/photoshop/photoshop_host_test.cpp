@@ -328,8 +328,13 @@ TEST_F(PhotoshopHostTest, TransposedOrientationSwapsTheSize) {
     f.orientation = 4;
     const std::string path = file("transposed.dpx", f);
     const ps::OpenReport report = host->open(path);
+    ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+    expectClean(report);
     EXPECT_EQ(report.document.width, 6);
     EXPECT_EQ(report.document.height, 4);
+    EXPECT_EQ(report.document.imageSizeH16, 6);
+    EXPECT_EQ(report.document.imageSizeV16, 4);
+    EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 3}}));
 }
 
 TEST_F(PhotoshopHostTest, FilterChecksTheMagicNumber) {
@@ -434,6 +439,7 @@ TEST_F(PhotoshopHostTest, BufferFailures) {
     const Case cases[] = {
         {"no buffer suite", faults([](ps::HostFaults& f) { f.noBufferSuite = true; }), memFullErr},
         {"three procedures", faults([](ps::HostFaults& f) { f.bufferProcCount = 3; }), memFullErr},
+        {"no allocateProc", faults([](ps::HostFaults& f) { f.noAllocateProc = true; }), memFullErr},
         {"allocate fails", faults([](ps::HostFaults& f) { f.allocateError = -4242; }), -4242},
         {"allocate gives no buffer", faults([](ps::HostFaults& f) { f.allocateNoBuffer = true; }), memFullErr},
     };
