@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dpx/reader.h"
-#include "fuzz/memory_in_stream.h"
+#include "tests/support/memory_streams.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ void decodeAll(dpx::Reader& reader) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kestrix_fuzz::MemoryInStream stream(data, size);
+    kestrix_test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
     dpx::Reader reader;
     reader.attachStream(&stream);
     if (reader.loadHeader()) decodeAll(reader);

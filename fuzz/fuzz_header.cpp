@@ -2,12 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "dpx/header_record.h"
-#include "fuzz/memory_in_stream.h"
+#include "tests/support/memory_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kestrix_fuzz::MemoryInStream stream(data, size);
+    kestrix_test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
     dpx::HeaderRecord header;
     if (!header.readFrom(stream)) return 0;
     volatile uint64_t sink = 0;

@@ -7,14 +7,14 @@
 
 #include "dpx/header_record.h"
 #include "tests/dpx_header/field_table.h"
-#include "tests/dpx_header/memory_streams.h"
+#include "tests/support/memory_streams.h"
 
 namespace {
 
 using dpx::HeaderRecord;
 using dpx_header_test::FieldSpan;
-using dpx_header_test::MemoryInStream;
-using dpx_header_test::MemoryOutStream;
+using kestrix_test::MemoryInStream;
+using kestrix_test::MemoryOutStream;
 using dpx_header_test::swappedFields;
 
 std::vector<uint8_t> bytesOf(const HeaderRecord& h) {
@@ -112,7 +112,7 @@ TEST(HeaderWrite, FreshRecordWritesTheResetBytesInBothOrders) {
         const std::vector<uint8_t> before = bytesOf(h);
         MemoryOutStream out;
         ASSERT_TRUE(h.writeTo(out));
-        EXPECT_EQ(freshImage(big), out.data) << (big ? "big-endian" : "little-endian");
+        EXPECT_EQ(freshImage(big), out.bytes) << (big ? "big-endian" : "little-endian");
         EXPECT_EQ(before, bytesOf(h)) << "record changed by writing";
     }
     // The start spelled out: "XPDS", FF FF FF FF, "V2.0", four zeros, 2052.
@@ -121,7 +121,7 @@ TEST(HeaderWrite, FreshRecordWritesTheResetBytesInBothOrders) {
     ASSERT_TRUE(h.writeTo(out));
     const uint8_t start[] = {'X', 'P', 'D', 'S', 0xFF, 0xFF, 0xFF, 0xFF, 'V', '2', '.', '0',
                              0,   0,   0,   0,   0x04, 0x08, 0,    0};
-    EXPECT_EQ(0, std::memcmp(out.data.data(), start, sizeof start));
+    EXPECT_EQ(0, std::memcmp(out.bytes.data(), start, sizeof start));
 }
 
 TEST(HeaderWrite, FreshRecordInMemoryIsTheLittleEndianImage) {
@@ -187,11 +187,11 @@ TEST(HeaderIo, BigEndianRecordWrittenAndReadBackIsByteIdentical) {
         setBytes(h, record);
         MemoryOutStream out;
         ASSERT_TRUE(h.writeTo(out));
-        EXPECT_EQ(big ? reversedFields(record) : record, out.data);
+        EXPECT_EQ(big ? reversedFields(record) : record, out.bytes);
         EXPECT_EQ(record, bytesOf(h)) << "record not back in machine order";
 
-        MemoryInStream in(out.data);
-        in.pos = 100;  // readFrom starts at the beginning whatever the position
+        MemoryInStream in(out.bytes);
+        in.position = 100;  // readFrom starts at the beginning whatever the position
         HeaderRecord back;
         ASSERT_TRUE(back.readFrom(in));
         EXPECT_EQ(1, in.rewinds);
@@ -239,7 +239,7 @@ TEST(HeaderIo, ShortOrRefusedWriteFailsAndRecordStaysInMachineOrder) {
             h.setPixelsPerLine(1234);
             const std::vector<uint8_t> before = bytesOf(h);
             MemoryOutStream out;
-            (zero ? out.zeroWriteAt : out.shortWriteAt) = 1;
+            (zero ? out.failWriteAt : out.shortWriteAt) = 1;
             EXPECT_FALSE(h.writeTo(out));
             EXPECT_EQ(before, bytesOf(h));
         }
@@ -255,7 +255,7 @@ struct FinalFieldsFixture {
         h.setDescriptor(2, 4);
         h.setCreator("final fields");
         EXPECT_TRUE(h.writeTo(out));
-        first = out.data;
+        first = out.bytes;
         // What the writer knows once the data is written.
         h.setImageOffset(2048);
         h.setFileSize(0x01020304);
@@ -293,7 +293,7 @@ TEST(HeaderFinalFields, OnlyTheFinalFieldsChangeInTheFilesOrder) {
         FinalFieldsFixture f(big);
         const std::vector<uint8_t> before = bytesOf(f.h);
         ASSERT_TRUE(f.h.writeFinalFields(f.out));
-        EXPECT_EQ(f.finished, f.out.data) << (big ? "big-endian" : "little-endian");
+        EXPECT_EQ(f.finished, f.out.bytes) << (big ? "big-endian" : "little-endian");
         EXPECT_EQ(5, f.out.writes);
         // The record stays in machine order; only the recount changed it.
         std::vector<uint8_t> expected = before;
@@ -305,7 +305,7 @@ TEST(HeaderFinalFields, OnlyTheFinalFieldsChangeInTheFilesOrder) {
     FinalFieldsFixture f(true);
     ASSERT_TRUE(f.h.writeFinalFields(f.out));
     const uint8_t fileSize[] = {0x01, 0x02, 0x03, 0x04};
-    EXPECT_EQ(0, std::memcmp(&f.out.data[16], fileSize, 4)) << "fileSize big-endian at 16..19";
+    EXPECT_EQ(0, std::memcmp(&f.out.bytes[16], fileSize, 4)) << "fileSize big-endian at 16..19";
 }
 
 TEST(HeaderFinalFields, NoDefinedElementWritesUndefinedCount) {
@@ -313,13 +313,13 @@ TEST(HeaderFinalFields, NoDefinedElementWritesUndefinedCount) {
     h.magic = dpx::kMagicSwapped;
     MemoryOutStream out;
     ASSERT_TRUE(h.writeTo(out));
-    out.data[770] = out.data[771] = 0;
+    out.bytes[770] = out.bytes[771] = 0;
     out.writes = 0;
     ASSERT_TRUE(h.writeFinalFields(out));
     EXPECT_EQ(3, out.writes);
     EXPECT_EQ(0xFFFF, h.numberOfElements);
-    EXPECT_EQ(0xFF, out.data[770]);
-    EXPECT_EQ(0xFF, out.data[771]);
+    EXPECT_EQ(0xFF, out.bytes[770]);
+    EXPECT_EQ(0xFF, out.bytes[771]);
 }
 
 TEST(HeaderFinalFields, FailureAtEachStepStopsThereAndKeepsEarlierFields) {
@@ -329,7 +329,7 @@ TEST(HeaderFinalFields, FailureAtEachStepStopsThereAndKeepsEarlierFields) {
             for (int step = 1; step <= 5; ++step) {
                 FinalFieldsFixture f(big);
                 if (fault == RefusedSeek) f.out.failSeekAt = step;
-                if (fault == ZeroWrite) f.out.zeroWriteAt = step;
+                if (fault == ZeroWrite) f.out.failWriteAt = step;
                 if (fault == ShortWrite) f.out.shortWriteAt = step;
                 const std::string what = std::string(big ? "big" : "little") + " fault " +
                                          std::to_string(int(fault)) + " step " + std::to_string(step);
@@ -344,7 +344,7 @@ TEST(HeaderFinalFields, FailureAtEachStepStopsThereAndKeepsEarlierFields) {
                         const bool rewritten =
                             k + 1 < step ||
                             (k + 1 == step && fault == ShortWrite && b + 1 < field.offset + field.size);
-                        EXPECT_EQ(rewritten ? f.finished[b] : f.first[b], f.out.data[b])
+                        EXPECT_EQ(rewritten ? f.finished[b] : f.first[b], f.out.bytes[b])
                             << what << " " << field.name << " byte " << b;
                     }
                 }

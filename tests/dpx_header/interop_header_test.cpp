@@ -8,7 +8,7 @@
 
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
-#include "tests/dpx_header/memory_streams.h"
+#include "tests/support/memory_streams.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -156,9 +156,9 @@ TEST_P(InteropHeader, ReadsWhatTheToolWasAskedToWrite) {
     }
 
     // Written back in its own byte order, the record gives the file's first 2048 bytes.
-    dpx_header_test::MemoryOutStream out;
+    kestrix_test::MemoryOutStream out;
     ASSERT_TRUE(h.writeTo(out));
-    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 2048), out.data);
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 2048), out.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, InteropHeader, ::testing::ValuesIn(interopCases()),

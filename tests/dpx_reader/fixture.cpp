@@ -128,26 +128,4 @@ uint32_t widen16(uint8_t bitDepth, uint64_t v) {
     }
 }
 
-size_t MemoryStream::read(void* buffer, size_t bytes) {
-    ++reads;
-    if (bytes > 1) ++multiByteReads;
-    if (pos_ >= bytes_.size()) return 0;
-    size_t n = std::min<uint64_t>(bytes, bytes_.size() - pos_);
-    if (failFrom != UINT64_MAX && pos_ + bytes > failFrom)
-        n = pos_ >= failFrom ? 0 : static_cast<size_t>(failFrom - pos_);
-    std::memcpy(buffer, bytes_.data() + pos_, n);
-    pos_ += n;
-    return n;
-}
-
-bool MemoryStream::seek(int32_t offset, SeekOrigin origin) {
-    ++seeks;
-    int64_t base = origin == FromStart ? 0 : origin == FromCurrent ? static_cast<int64_t>(pos_)
-                                                                  : static_cast<int64_t>(bytes_.size());
-    const int64_t at = base + offset;
-    if (at < 0) return false;
-    pos_ = static_cast<uint64_t>(at);
-    return true;
-}
-
 }  // namespace fixture

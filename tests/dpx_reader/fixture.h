@@ -9,6 +9,7 @@
 
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
+#include "tests/support/memory_streams.h"
 
 namespace fixture {
 
@@ -45,27 +46,7 @@ std::vector<uint64_t> randomSamples(const Layout& layout, uint32_t seed);
 // A sample widened to 16 bits as the reader widens it.
 uint32_t widen16(uint8_t bitDepth, uint64_t sample);
 
-// An in-memory stream that counts reads and can fail every read that reaches
-// `failFrom` or beyond.
-class MemoryStream : public InStream {
-public:
-    explicit MemoryStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-    bool open(const char*) override { return true; }
-    void close() override {}
-    void rewind() override { pos_ = 0; }
-    size_t read(void* buffer, size_t bytes) override;
-    bool endOfFile() override { return pos_ >= bytes_.size(); }
-    bool seek(int32_t offset, SeekOrigin origin) override;
-
-    uint64_t failFrom = UINT64_MAX;
-    int reads = 0;
-    int multiByteReads = 0;  // reads of more than one byte
-    int seeks = 0;
-    std::vector<uint8_t>& bytes() { return bytes_; }
-
-private:
-    std::vector<uint8_t> bytes_;
-    uint64_t pos_ = 0;
-};
+// In-memory stream with read counters and a read failure position.
+using kestrix_test::MemoryInStream;
 
 }  // namespace fixture

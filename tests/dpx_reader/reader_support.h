@@ -18,7 +18,7 @@ inline size_t typeSize(dpx::SampleType t) { return dpx::HeaderRecord::sampleType
 // Decodes `region` of element 0 from `bytes`; empty on failure.
 inline std::vector<uint8_t> decode(const std::vector<uint8_t>& bytes, dpx::SampleType type,
                                    dpx::Region region, bool* ok = nullptr) {
-    MemoryStream stream(bytes);
+    MemoryInStream stream(bytes);
     dpx::Reader reader;
     reader.attachStream(&stream);
     if (!reader.loadHeader()) return {};
@@ -97,7 +97,7 @@ inline void expectFailureAtRow5(const Layout& layout, dpx::SampleType type) {
     ASSERT_EQ(layout.height, 10u);
     const auto samples = randomSamples(layout, 5);
     const auto data = elementData(layout, samples);
-    MemoryStream stream(file(header(layout, data.size()), data));
+    MemoryInStream stream(file(header(layout, data.size()), data));
     stream.failFrom = 2048 + data.size() / 10 * 5;  // start of line 5
     dpx::Reader reader;
     reader.attachStream(&stream);

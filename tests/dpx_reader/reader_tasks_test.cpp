@@ -94,7 +94,7 @@ TEST(ReaderTasks, QueuedPerDecode) {
         l.height = c.height;
         l.bigEndian = c.big;
         const auto samples = randomSamples(l, 4);
-        MemoryStream stream(file(l, samples));
+        MemoryInStream stream(file(l, samples));
         dpx::Reader reader;
         reader.attachStream(&stream);
         ASSERT_TRUE(reader.loadHeader());

@@ -330,7 +330,7 @@ TEST(ReaderRoutes, WholeRowsMatchesCodec) {
                 s = b;
             }
         }
-        MemoryStream stream(file(l, samples));
+        MemoryInStream stream(file(l, samples));
         dpx::Reader reader;
         reader.attachStream(&stream);
         ASSERT_TRUE(reader.loadHeader());
@@ -364,7 +364,7 @@ TEST(ReaderRoutes, PlainRowsReadOnePerRow) {
     l.width = 8;
     l.height = 6;
     const auto samples = randomSamples(l, 3);
-    MemoryStream stream(file(l, samples));
+    MemoryInStream stream(file(l, samples));
     dpx::Reader reader;
     reader.attachStream(&stream);
     ASSERT_TRUE(reader.loadHeader());
@@ -383,7 +383,7 @@ TEST(ReaderRegions, NormalisedInPlace) {
     l.width = 12;
     l.height = 7;
     const auto samples = randomSamples(l, 11);
-    MemoryStream stream(file(l, samples));
+    MemoryInStream stream(file(l, samples));
     dpx::Reader reader;
     reader.attachStream(&stream);
     ASSERT_TRUE(reader.loadHeader());
@@ -432,7 +432,7 @@ TEST(ReaderErrors, RefusedBeforeReading) {
         h.elements[0].bitDepth = c.depth;
         h.elements[0].packing = c.packing;
         h.elements[0].encoding = c.encoding;
-        MemoryStream stream(file(h, data));
+        MemoryInStream stream(file(h, data));
         dpx::Reader reader;
         reader.attachStream(&stream);
         ASSERT_TRUE(reader.loadHeader());
@@ -457,7 +457,7 @@ TEST(ReaderErrors, UnreachablePositions) {
             const auto data = elementData(l, randomSamples(l, 1));
             dpx::HeaderRecord h = header(l, data.size());
             h.elements[0].dataOffset = dataOffset;
-            MemoryStream stream(file(h, data));
+            MemoryInStream stream(file(h, data));
             dpx::Reader reader;
             reader.attachStream(&stream);
             ASSERT_TRUE(reader.loadHeader());
@@ -474,7 +474,7 @@ TEST(ReaderErrors, UnreachablePositions) {
     const auto data = elementData(l, randomSamples(l, 1));
     dpx::HeaderRecord h = header(l, data.size());
     h.elements[0].endOfLinePadding = 0xC0000000u;
-    MemoryStream stream(file(h, data));
+    MemoryInStream stream(file(h, data));
     dpx::Reader reader;
     reader.attachStream(&stream);
     ASSERT_TRUE(reader.loadHeader());
@@ -527,7 +527,7 @@ TEST(ReaderElements, SelectionByDescriptorAndIndex) {
     h.elements[1].dataOffset = 2048 + 12;
     h.elements[2] = h.elements[0];
     h.elements[2].descriptor = 0xFF;
-    MemoryStream stream(file(h, data));
+    MemoryInStream stream(file(h, data));
     dpx::Reader reader;
     reader.attachStream(&stream);
     ASSERT_TRUE(reader.loadHeader());
@@ -538,7 +538,7 @@ TEST(ReaderElements, SelectionByDescriptorAndIndex) {
     ASSERT_TRUE(reader.decodeElementImage(1, out.data()));
     EXPECT_EQ(out, expected(l, first, SampleType::UInt16, whole(l)));
     h.elements[1].descriptor = 7;
-    MemoryStream stream2(file(h, data));
+    MemoryInStream stream2(file(h, data));
     reader.attachStream(&stream2);
     ASSERT_TRUE(reader.loadHeader());
     ASSERT_TRUE(reader.decodeElementImage(1, out.data()));
@@ -558,7 +558,7 @@ TEST(ReaderUserData, ReadsUserSizeBytesAfterHeader) {
     std::vector<uint8_t> data = {'u', 's', 'e', 'r', 1, 2, 3};
     dpx::HeaderRecord h = header(l, data.size());
     h.userSize = 4;
-    MemoryStream stream(file(h, data));
+    MemoryInStream stream(file(h, data));
     dpx::Reader reader;
     reader.attachStream(&stream);
     ASSERT_TRUE(reader.loadHeader());
@@ -584,7 +584,7 @@ TEST(ReaderStream, FetchAndByteOrder) {
     l.descriptor = 6;
     l.width = 4;
     const auto bytes = file(l, {0x123, 0x456, 0x789, 0xABC});
-    MemoryStream stream(bytes);
+    MemoryInStream stream(bytes);
     dpx::HeaderRecord h;
     ASSERT_TRUE(h.readFrom(stream));
     dpx::ElementReadStream es(&stream);
@@ -623,7 +623,7 @@ TEST(ReaderLifecycle, AttachDropsCodecsAndNullStreamFails) {
     l.width = 2;
     l.height = 2;
     const auto samples = randomSamples(l, 9);
-    MemoryStream stream(file(l, samples));
+    MemoryInStream stream(file(l, samples));
     reader.attachStream(&stream);
     ASSERT_TRUE(reader.loadHeader());
     ASSERT_TRUE(reader.decodeImage(out.data(), SampleType::UInt16, 50));

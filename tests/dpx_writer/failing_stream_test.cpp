@@ -52,13 +52,14 @@ class FailingStream : public testing::TestWithParam<Route> {};
 
 TEST_P(FailingStream, EachWriteInTurn) {
     MemoryOutStream good;
+    good.keepSnapshots = true;
     ASSERT_EQ(0, writeFile(good, GetParam()));
     // header, line, padding, line, padding, image padding, then imageOffset,
     // fileSize, numberOfElements and one data offset.
     ASSERT_EQ(10, good.writes);
     for (int k = 1; k <= good.writes; ++k) {
         MemoryOutStream bad;
-        bad.failWrite = k;
+        bad.failWriteAt = k;
         const int failedCall = writeFile(bad, GetParam());
         EXPECT_EQ(k == 1 ? 1 : k <= 6 ? 2 : 3, failedCall) << "write " << k;
         EXPECT_EQ(k, bad.writes) << "nothing is written after the failure, write " << k;

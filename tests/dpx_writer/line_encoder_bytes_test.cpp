@@ -40,7 +40,7 @@ std::vector<uint8_t> encodeLine(const BytesCase& c) {
     EXPECT_TRUE(w.writeElement(0, data.data(), c.type));
     EXPECT_TRUE(w.finish());
     EXPECT_EQ(out.bytes.size(), w.header.fileSize);
-    return out.data();
+    return out.afterHeader();
 }
 
 void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
@@ -159,7 +159,7 @@ TEST(Encoders, UnalignedLinesAndPadding) {
     const std::vector<uint8_t> expected = {0x0C, 0x20, 0x40, 0x00, 0, 0, 0,   // 1, 2, 3
                                            0x10, 0x30, 0x80, 0x00, 0, 0, 0,   // 2, 3, 4
                                            0x14, 0x40, 0xC0, 0x00, 0, 0, 0};  // 3, 4, 5
-    EXPECT_EQ(expected, out.data());
+    EXPECT_EQ(expected, out.afterHeader());
     EXPECT_EQ(2048u + 21, w.fileOffset);
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dpx/writer.h"
-#include "tests/dpx_writer/memory_stream.h"
+#include "tests/support/memory_streams.h"
 
 namespace kestrix_test {
 

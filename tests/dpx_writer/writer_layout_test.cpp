@@ -99,7 +99,7 @@ TEST(Writer, EightBitLinesEndOnAWord) {
             expected.insert(expected.end(), c.lineInFile - 15, 0);
         }
         expected.insert(expected.end(), 3, 0);
-        EXPECT_EQ(expected, out.data());
+        EXPECT_EQ(expected, out.afterHeader());
         EXPECT_EQ(2048 + 2 * c.lineInFile + 3, w.header.fileSize);
         EXPECT_EQ(c.eol, w.header.elements[0].endOfLinePadding);
     }
@@ -301,7 +301,7 @@ TEST(Writer, ElementsPlacedInWritingOrder) {
     EXPECT_EQ(2063u, out.le32(16));
     // The 6-byte RGB line ends on a 32-bit word.
     const std::vector<uint8_t> expected = {0x34, 0x12, 0xCD, 0xAB, 1, 2, 3, 4, 5, 6, 0, 0, 9, 8, 7};
-    EXPECT_EQ(expected, out.data());
+    EXPECT_EQ(expected, out.afterHeader());
 }
 
 TEST(Writer, UnfinishedFileKeepsResetValues) {
