@@ -48,3 +48,9 @@ printf '\x7f\xff\xff\xff' | dd of="$out/damaged-size.dpx" bs=1 seek=772 conv=not
 for f in "$out"/*.dpx; do
   head -c 2048 "$f" > "$here/corpus/header/$(basename "$f")"
 done
+
+# The Photoshop target's seeds come from the library's writer (a release build).
+ps_out="$here/corpus/photoshop"
+mkdir -p "$ps_out"
+rm -f "$ps_out"/*.dpx
+"${KESTRIX_BUILD:-$here/../build/release}/fuzz/make_photoshop_corpus" "$ps_out"

@@ -1,0 +1,101 @@
+// Fuzz target: the input as a DPX file opened through the simulated Photoshop
+// with Kestrix.8bi, every selector from filter to read finish, then a revert of
+// the same file. Besides memory errors it aborts on what the host finds left
+// behind: handles, buffers, suites, file handles, a set data pointer, or any
+// other host-side check that failed.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dpx/header_record.h"
+#include "hosts/photoshop/photoshop_host.h"
+#include "sdk/win32/windows.h"
+#include "tests/support/memory_streams.h"
+
+namespace {
+
+namespace ps = kestrix_host::photoshop;
+
+constexpr uint64_t kMaxDocumentBytes = uint64_t(4) << 20;  // 16-bit samples, every plane
+
+// Whether a file with this header would make a document small enough to open
+// quickly. Files whose header cannot be read are kept: they are refused early.
+bool smallEnough(const uint8_t* data, size_t size) {
+    kestrix_test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
+    dpx::HeaderRecord h;
+    if (!h.readFrom(stream)) return true;
+    uint64_t planes = 0;
+    for (int e = 0; e < dpx::kMaxElements; ++e)
+        if (h.elements[e].descriptor != 0xFF) planes += static_cast<uint64_t>(h.componentCount(e));
+    if (planes < 4) planes = 4;
+    const uint64_t width = h.imageWidth(), height = h.imageHeight();
+    if (width > kMaxDocumentBytes || height > kMaxDocumentBytes) return false;
+    return width * height <= kMaxDocumentBytes / (planes * 2);
+}
+
+const std::string& inputPath() {
+    static const std::string path = [] {
+        const char* dir = std::getenv("TMPDIR");
+        return std::string(dir && *dir ? dir : "/tmp") + "/fuzz_photoshop_open-" + std::to_string(getpid()) + ".dpx";
+    }();
+    return path;
+}
+
+[[noreturn]] void fail(const ps::OpenReport& report, const char* what) {
+    std::fprintf(stderr, "fuzz_photoshop_open: %s\n", what);
+    for (const std::string& p : report.problems) std::fprintf(stderr, "  problem: %s\n", p.c_str());
+    for (const ps::SelectorResult& s : report.selectors)
+        std::fprintf(stderr, "  %s -> %d\n", s.name.c_str(), s.result);
+    std::fprintf(stderr, "  handles %zu, buffers %zu, suites %zu, files %d, data %s\n", report.handlesOutstanding,
+                 report.buffersOutstanding, report.suitesUnreleased.size(), report.fileHandlesLeftOpen,
+                 report.dataLeftNull ? "null" : "set");
+    std::abort();
+}
+
+void check(const ps::OpenReport& report) {
+    if (report.handlesOutstanding) fail(report, "handles left allocated");
+    if (report.buffersOutstanding) fail(report, "buffers left allocated");
+    if (!report.suitesUnreleased.empty()) fail(report, "suites not released");
+    if (report.fileHandlesLeftOpen != 0) fail(report, "file handles left open");
+    if (!report.dataLeftNull) fail(report, "data left set");
+    if (report.opened == report.refused) fail(report, "neither opened nor refused");
+    // The one problem a sound plug-in can meet: a document too large for this host.
+    for (const std::string& p : report.problems)
+        if (p != "not enough memory for the document") fail(report, "host check failed");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Kept loaded for the whole run, as Photoshop keeps its plug-ins: each
+    // input's host then loads and unloads it without unmapping its code.
+    static const HMODULE pinned = LoadLibraryA(KESTRIX_PHOTOSHOP_PLUGIN);
+    if (!pinned) {
+        std::fprintf(stderr, "fuzz_photoshop_open: cannot load %s\n", KESTRIX_PHOTOSHOP_PLUGIN);
+        std::abort();
+    }
+    if (!smallEnough(data, size)) return 0;
+    {
+        std::ofstream out(inputPath(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out) {
+            std::fprintf(stderr, "fuzz_photoshop_open: cannot write %s\n", inputPath().c_str());
+            std::abort();
+        }
+    }
+    ps::OpenOptions options;
+    options.maxDocumentSamples = static_cast<int64_t>(kMaxDocumentBytes / 2);
+    ps::PhotoshopHost host(KESTRIX_PHOTOSHOP_PLUGIN);
+    check(host.open(inputPath(), options));
+    // The second open of the same file hands back the revertInfo of the first.
+    check(host.open(inputPath(), options));
+    std::remove(inputPath().c_str());
+    return 0;
+}
