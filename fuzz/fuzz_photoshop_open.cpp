@@ -1,6 +1,7 @@
 // Fuzz target: the input as a DPX file opened through the simulated Photoshop
 // with Kestrix.8bi, every selector from filter to read finish, then a revert of
-// the same file. Besides memory errors it aborts on what the host finds left
+// the same file, then one more open under a host condition picked by the
+// input's length (small tiles, a cancel, failing services). Besides memory errors it aborts on what the host finds left
 // behind: handles, buffers, suites, file handles, a set data pointer, or any
 // other host-side check that failed.
 #include <sys/types.h>
@@ -48,8 +49,26 @@ const std::string& inputPath() {
     return path;
 }
 
+// Host conditions for the third open; the plug-in must refuse or open cleanly under each.
+struct Condition {
+    const char* name;
+    void (*apply)(ps::OpenOptions&);
+};
+
+const Condition kConditions[] = {
+    {"tiles of 3 rows", [](ps::OpenOptions& o) { o.tileHeight = 3; }},
+    {"cancel at the second band", [](ps::OpenOptions& o) { o.tileHeight = 2, o.faults.cancelAtBand = 1; }},
+    {"buffer allocation fails", [](ps::OpenOptions& o) { o.faults.allocateError = -108; }},
+    {"header read fails in read continue", [](ps::OpenOptions& o) { o.faults.failHeaderReadInContinue = true; }},
+    {"no property suite", [](ps::OpenOptions& o) { o.faults.noPropertySuite = true; }},
+    {"handles from the basic suite", [](ps::OpenOptions& o) { o.faults.noHandleSuite = true; }},
+    {"no revert support", [](ps::OpenOptions& o) { o.faults.noRevertSupport = true; }},
+};
+
+const char* gCondition = "none";
+
 [[noreturn]] void fail(const ps::OpenReport& report, const char* what) {
-    std::fprintf(stderr, "fuzz_photoshop_open: %s\n", what);
+    std::fprintf(stderr, "fuzz_photoshop_open: %s (host condition: %s)\n", what, gCondition);
     for (const std::string& p : report.problems) std::fprintf(stderr, "  problem: %s\n", p.c_str());
     for (const ps::SelectorResult& s : report.selectors)
         std::fprintf(stderr, "  %s -> %d\n", s.name.c_str(), s.result);
@@ -96,6 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(host.open(inputPath(), options));
     // The second open of the same file hands back the revertInfo of the first.
     check(host.open(inputPath(), options));
+    const Condition& condition = kConditions[size % (sizeof kConditions / sizeof kConditions[0])];
+    condition.apply(options);
+    gCondition = condition.name;
+    check(host.open(inputPath(), options));
+    gCondition = "none";
     std::remove(inputPath().c_str());
     return 0;
 }
