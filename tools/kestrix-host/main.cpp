@@ -6,11 +6,6 @@
 
 namespace kestrix_host_tool {
 
-std::vector<CommandSetup>& commandRegistry() {
-    static std::vector<CommandSetup> commands;
-    return commands;
-}
-
 std::string pluginPath(const std::string& given, const std::string& fileName) {
     if (!given.empty()) return given;
     std::error_code ec;
@@ -23,14 +18,5 @@ std::string pluginPath(const std::string& given, const std::string& fileName) {
 
 int main(int argc, char** argv) {
     CLI::App app{"kestrix-host: the Kestrix plug-ins in simulated hosts"};
-    app.require_subcommand(1);
-    int exitCode = 0;
-    for (auto& setup : kestrix_host_tool::commandRegistry()) setup(app, exitCode);
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const int rc = app.exit(e);
-        return rc == 0 ? 0 : 2;
-    }
-    return exitCode;
+    return kestrix_tools::runSubcommands(app, argc, argv);
 }
