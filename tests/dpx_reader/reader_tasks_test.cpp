@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "dpx/endian_swap_task.h"
+#include "internal/endian_swap_task.h"
 #include "dpx/reader.h"
 #include "tests/dpx_reader/fixture.h"
 #include "tests/dpx_reader/reader_support.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <limits>
 
-#include "dpx/codec.h"
-#include "dpx/element_read_stream.h"
-#include "dpx/endian_swap_task.h"
+#include "internal/codec.h"
+#include "internal/element_read_stream.h"
+#include "internal/endian_swap_task.h"
 #include "dpx/reader.h"
 #include "tests/dpx_reader/fixture.h"
 #include "tests/dpx_reader/reader_support.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "dpx/checked_math.h"
-#include "dpx/line_encoder.h"
+#include "internal/line_encoder.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 

@@ -1,0 +1,32 @@
+// Decodes a region of one element row by row into the caller's sample type.
+#pragma once
+#if !defined(KESTRIX_DPX_INTERNAL)
+#error "internal header of the DPX library: include the headers in dpx/include instead"
+#endif
+
+#include <cstdint>
+
+#include "dpx/region.h"
+#include "dpx/sample_type.h"
+
+namespace dpx {
+
+struct HeaderRecord;
+class ElementReadStream;
+
+class Codec {
+public:
+    Codec();
+    virtual ~Codec();
+    virtual void reset();  // drops decoding state; this codec keeps none
+
+    // `region` is normalised and inside the image. False when the element has
+    // no decoder for `type` or a row cannot be read.
+    virtual bool decode(const HeaderRecord& header, ElementReadStream& stream, int32_t element,
+                        const Region& region, void* buffer, SampleType type);
+
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
+};
+
+}  // namespace dpx

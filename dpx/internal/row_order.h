@@ -1,0 +1,26 @@
+// A row task's pending byte-order correction: the row is read as stored and
+// its task corrects it before converting, so the reading thread only reads.
+#pragma once
+#if !defined(KESTRIX_DPX_INTERNAL)
+#error "internal header of the DPX library: include the headers in dpx/include instead"
+#endif
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dpx {
+
+struct HeaderRecord;
+
+template <class STREAM>
+struct RowOrder {
+    const HeaderRecord* header = nullptr;  // null: nothing to correct
+    int32_t element = 0;
+    size_t bytes = 0;
+
+    void apply(void* rowBuffer) const {
+        if (header) STREAM::matchByteOrder(*header, element, rowBuffer, bytes);
+    }
+};
+
+}  // namespace dpx

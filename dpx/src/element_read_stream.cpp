@@ -1,0 +1,80 @@
+#include "internal/element_read_stream.h"
+
+#include "internal/buffer_swap.h"
+#include "dpx/checked_math.h"
+#include "dpx/header_record.h"
+#include "dpx/stream.h"
+
+namespace dpx {
+
+ElementReadStream::ElementReadStream(InStream* stream) : inStream(stream) {}
+
+ElementReadStream::~ElementReadStream() = default;
+
+void ElementReadStream::restart() {}
+
+bool ElementReadStream::seekTo(const HeaderRecord& header, int32_t element, uint32_t offset) {
+    if (!inStream) return false;
+    const uint64_t base =
+        (element >= 0 && element < kMaxElements) ? header.elements[element].dataOffset : 0xFFFFFFFFu;
+    // The sum is never wrapped: a position past what a seek reaches fails.
+    const uint64_t position = base + offset;
+    if (position > kMaxStreamPosition) return false;
+    return inStream->seek(static_cast<int32_t>(position), FromStart);
+}
+
+bool ElementReadStream::fetchWith(bool raw, bool correct, const HeaderRecord& header,
+                                  int32_t element, uint32_t offset, void* buffer, size_t bytes) {
+    if (!seekTo(header, element, offset)) return false;
+    const size_t got = raw ? inStream->readRaw(buffer, bytes) : inStream->read(buffer, bytes);
+    if (got != bytes) return false;
+    if (correct) matchByteOrder(header, element, buffer, bytes);
+    return true;
+}
+
+bool ElementReadStream::fetch(const HeaderRecord& header, int32_t element, uint32_t offset,
+                              void* buffer, size_t bytes) {
+    return fetchWith(false, true, header, element, offset, buffer, bytes);
+}
+
+bool ElementReadStream::fetchRaw(const HeaderRecord& header, int32_t element, uint32_t offset,
+                                 void* buffer, size_t bytes) {
+    return fetchWith(true, true, header, element, offset, buffer, bytes);
+}
+
+bool ElementReadStream::fetchAsStored(const HeaderRecord& header, int32_t element,
+                                      uint32_t offset, void* buffer, size_t bytes) {
+    return fetchWith(false, false, header, element, offset, buffer, bytes);
+}
+
+void ElementReadStream::matchByteOrder(const HeaderRecord& header, int32_t element, void* buffer,
+                                       size_t bytes) {
+    if (!header.requiresByteSwap()) return;
+    int depth = -1;
+    int packing = 0;
+    if (element >= 0 && element < kMaxElements) {
+        depth = header.elements[element].bitDepth;
+        packing = header.elements[element].packing;
+    }
+    switch (depth) {
+    case 8:
+        return;
+    case 16:
+        swapUnits16(buffer, bytes / 2);
+        return;
+    case 12:
+        if (packing != 0) {
+            swapUnits16(buffer, bytes / 2);
+            return;
+        }
+        break;
+    case 64:
+        swapUnits64(buffer, bytes / 8);
+        return;
+    default:
+        break;
+    }
+    swapUnits32(buffer, bytes / 4);
+}
+
+}  // namespace dpx

@@ -1,0 +1,166 @@
+#include "dpx/writer.h"
+
+#include <algorithm>
+#include <ctime>
+#include <memory>
+
+#include "internal/byte_order.h"
+#include "dpx/checked_math.h"
+#include "internal/line_encoder.h"
+#include "internal/padding_block.h"
+#include "dpx/stream.h"
+
+namespace dpx {
+
+namespace {
+
+// The whole element can go out as the caller's bytes.
+bool wholeElementRoute(int bitDepth, SampleType type) {
+    return (bitDepth == 8 && type == SampleType::UInt8) || (bitDepth == 16 && type == SampleType::UInt16) ||
+           (bitDepth == 32 && type == SampleType::Float32) || (bitDepth == 64 && type == SampleType::Float64);
+}
+
+}  // namespace
+
+Writer::Writer() : fileOffset(0), outStream(nullptr) {}
+
+Writer::~Writer() = default;
+
+void Writer::setOutStream(OutStream* stream) { outStream = stream; }
+
+void Writer::setFileInformation(const char* fileName, const char* creationDate, const char* creator,
+                                const char* project, const char* copyright, uint32_t encryptKey,
+                                bool otherByteOrder) {
+    if (fileName) header.setFileName(fileName);
+    if (creationDate) {
+        header.setCreationDate(creationDate);
+    } else {
+        header.setCreationTime(static_cast<int64_t>(std::time(nullptr)));
+    }
+    header.setCreator(creator ? creator : "Kestrix DPX library");
+    if (project) header.setProject(project);
+    if (copyright) header.setCopyright(copyright);
+    header.encryptKey = encryptKey;
+    if (otherByteOrder) header.magic = swap32(header.magic);
+}
+
+void Writer::setImageSize(uint32_t width, uint32_t height) {
+    header.pixelsPerLine = width;
+    header.linesPerElement = height;
+    header.imageOrientation = 0;
+}
+
+void Writer::defineElement(int index, uint8_t descriptor, uint8_t bitDepth, uint8_t transfer,
+                           uint8_t colorimetric, uint16_t packing, int encoding, uint32_t dataSign,
+                           uint32_t lowData, float lowQuantity, uint32_t highData, float highQuantity,
+                           uint32_t endOfLinePadding, uint32_t endOfImagePadding) {
+    if (index < 0 || index >= kMaxElements) return;
+    ElementRecord& e = header.elements[index];
+    e.dataSign = dataSign;
+    e.lowData = lowData;
+    e.lowQuantity = lowQuantity;
+    e.highData = highData;
+    e.highQuantity = highQuantity;
+    e.descriptor = descriptor;
+    e.transfer = transfer;
+    e.colorimetric = colorimetric;
+    e.bitDepth = bitDepth;
+    e.packing = packing;
+    e.encoding = encoding != 0 ? 1 : 0;
+    e.endOfLinePadding = endOfLinePadding;
+    e.endOfImagePadding = endOfImagePadding;
+    header.recountElements();
+}
+
+bool Writer::writeHeader() {
+    if (!outStream) return false;
+    if (!outStream->seek(0, FromStart)) return false;
+    fileOffset = 2048;
+    return header.writeTo(*outStream);
+}
+
+bool Writer::usable(int index) const {
+    return outStream && index >= 0 && index < kMaxElements && header.elements[index].descriptor != 0xFF;
+}
+
+// The data offsets and fileSize are 32-bit: an element that would end past
+// 2^32 - 1 is refused before anything is written.
+bool Writer::reserve(uint64_t bytes) const {
+    uint64_t end;
+    return checkedAdd(fileOffset, bytes, end) && end <= 0xFFFFFFFFu;
+}
+
+bool Writer::writeElement(int index, const void* data, SampleType type) {
+    if (!usable(index) || !data) return false;
+    const ElementRecord& e = header.elements[index];
+    const uint32_t eol = header.endOfLinePaddingBytes(index);
+    const uint32_t eoi = header.endOfImagePaddingBytes(index);
+    const uint32_t width = header.imageWidth();
+    const uint32_t height = header.imageHeight();
+    const int components = header.componentCount(index);
+    const bool swap = header.requiresByteSwap();
+
+    // No run-length encoder exists, and depths without an encoder are refused
+    // rather than leaving an element without data.
+    if (header.isRunLengthEncoded(index)) return false;
+    if (!hasLineEncoder(e.bitDepth, type)) return false;
+    if (width == 0 || height == 0) return false;
+
+    uint64_t samples, line, lines, total;
+    if (!checkedMul(width, static_cast<uint64_t>(components), samples)) return false;
+    line = encodedLineBytes(e.bitDepth, e.packing, samples);
+    const uint32_t linePadding = fileLinePadding(e.bitDepth, line, eol);
+    if (!checkedAdd(line, linePadding, total) || !checkedMul(total, height, lines) ||
+        !checkedAdd(lines, eoi, total) || !reserve(total)) {
+        return false;
+    }
+
+    if (index == 0) header.imageOffset = fileOffset;
+    header.elements[index].dataOffset = fileOffset;
+
+    std::unique_ptr<PaddingBlock> padding;
+    if (linePadding != 0 || eoi != 0) padding.reset(new PaddingBlock(std::max(linePadding, eoi)));
+
+    bool status = true;
+    if (!swap && wholeElementRoute(e.bitDepth, type)) {
+        fileOffset += static_cast<uint32_t>(lines);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        if (linePadding == 0) {
+            status = outStream->write(bytes, static_cast<size_t>(lines)) == lines;
+        } else {
+            for (uint32_t k = 0; k < height && status; ++k) {
+                status = outStream->write(bytes + static_cast<size_t>(k) * (line + eol), line) == line &&
+                         padding->write(*outStream, linePadding);
+            }
+        }
+    } else {
+        LineEncoderInput input{outStream, type, data, width, height, components, e.packing, eol, linePadding,
+                               padding.get(), &status, swap};
+        fileOffset += static_cast<uint32_t>(encodeLines(e.bitDepth, input));
+    }
+    if (status && eoi != 0) {
+        fileOffset += eoi;
+        status = padding->write(*outStream, eoi);
+    }
+    return status;
+}
+
+bool Writer::writeElement(int index, const void* data) {
+    if (index < 0 || index >= kMaxElements) return false;
+    return writeElement(index, data, header.sampleTypeOf(index));
+}
+
+bool Writer::writeElementBytes(int index, const void* data, size_t count) {
+    if (!usable(index) || (!data && count != 0) || !reserve(count)) return false;
+    header.elements[index].dataOffset = fileOffset;
+    fileOffset += static_cast<uint32_t>(count);
+    return outStream->write(data, count) == count && count != 0;
+}
+
+bool Writer::finish() {
+    if (!outStream) return false;
+    header.fileSize = fileOffset;
+    return header.writeFinalFields(*outStream);
+}
+
+}  // namespace dpx
