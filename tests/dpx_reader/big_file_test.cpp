@@ -3,11 +3,14 @@
 // reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dpx/reader.h"
@@ -50,20 +53,22 @@ public:
     ~HostHandleInStream() override { CloseHandle(handle); }
 };
 
-struct InKind {
+// A stream of type S opened on `path`; null when it cannot be opened.
+template <class Base, class S>
+std::unique_ptr<Base, Closer<Base>> openByPath(const std::string& path) {
+    std::unique_ptr<Base, Closer<Base>> s(new S);
+    return s->open(path.c_str()) ? std::move(s) : nullptr;
+}
+
+template <class Stream>
+struct StreamKind {
     const char* name;
-    std::function<In(const std::string&)> open;  // null when the file cannot be opened
+    std::function<Stream(const std::string&)> open;  // null when the file cannot be opened
 };
 
-const InKind kInStreams[] = {
-    {"InStream", [](const std::string& path) {
-         In s(new InStream);
-         return s->open(path.c_str()) ? std::move(s) : nullptr;
-     }},
-    {"Kestrix_InStream", [](const std::string& path) {
-         In s(new Kestrix_InStream);
-         return s->open(path.c_str()) ? std::move(s) : nullptr;
-     }},
+const StreamKind<In> kInStreams[] = {
+    {"InStream", openByPath<InStream, InStream>},
+    {"Kestrix_InStream", openByPath<InStream, Kestrix_InStream>},
     {"Kestrix_InStream on a host's handle", [](const std::string& path) {
          const HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -71,127 +76,10 @@ const InKind kInStreams[] = {
      }},
 };
 
-struct OutKind {
-    const char* name;
-    std::function<Out(const std::string&)> open;
+const StreamKind<Out> kOutStreams[] = {
+    {"OutStream", openByPath<OutStream, OutStream>},
+    {"Kestrix_OutStream", openByPath<OutStream, Kestrix_OutStream>},
 };
-
-const OutKind kOutStreams[] = {
-    {"OutStream", [](const std::string& path) {
-         Out s(new OutStream);
-         return s->open(path.c_str()) ? std::move(s) : nullptr;
-     }},
-    {"Kestrix_OutStream", [](const std::string& path) {
-         Out s(new Kestrix_OutStream);
-         return s->open(path.c_str()) ? std::move(s) : nullptr;
-     }},
-};
-
-// Skips the test when the temp folder cannot hold sparse files; removes every
-// file a test made and checks that no stream left a handle open.
-class BigFiles : public ::testing::Test {
-protected:
-    void SetUp() override {
-        handlesBefore = KestrixFiles_OpenHandleCount();
-        const std::string probe = dir.file("probe.bin");
-        if (!kestrix_test::makeSparseFile(probe, kLastPosition))
-            GTEST_SKIP() << "the temp folder cannot hold a sparse file of 4 GB";
-        std::remove(probe.c_str());
-    }
-    void TearDown() override {
-        for (const std::string& p : made) std::remove(p.c_str());
-        EXPECT_EQ(handlesBefore, KestrixFiles_OpenHandleCount()) << "a stream left a handle open";
-    }
-    // A sparse file of `size` bytes in the test's folder.
-    std::string sparse(const std::string& name, uint64_t size) {
-        const std::string path = dir.file(name);
-        made.push_back(path);
-        EXPECT_TRUE(kestrix_test::makeSparseFile(path, size)) << path;
-        return path;
-    }
-    // Fails the test if writing to `path` took real room: nothing may write gigabytes.
-    static void expectSparse(const std::string& path) {
-        uint64_t size = 0, room = 0;
-        ASSERT_TRUE(kestrix_test::fileSizes(path, size, room));
-        EXPECT_LT(room, kestrix_test::kSparseRoomLimit) << path << " of " << size << " bytes";
-    }
-
-    kestrix_test::TempDir dir;
-    std::vector<std::string> made;
-    int handlesBefore = 0;
-};
-
-// Positions that take one, two and three seeks.
-const uint64_t kMarked[] = {5, kFirstUnreachableBySeek - 1, kFirstUnreachableBySeek, 0xC0000001u,
-                            kLastPosition - 1, kLastPosition};
-
-uint8_t markOf(uint64_t position) { return static_cast<uint8_t>(position * 37 + 11); }
-
-TEST_F(BigFiles, InStreamsReachEveryPositionUpTo2To32Minus1) {
-    const std::string path = sparse("marked.bin", kLastPosition + 1);
-    for (uint64_t p : kMarked) ASSERT_TRUE(kestrix_test::putBytesAt(path, p, {markOf(p)}));
-    for (const InKind& kind : kInStreams) {
-        SCOPED_TRACE(kind.name);
-        In in = kind.open(path);
-        ASSERT_TRUE(in);
-        for (uint64_t p : kMarked) {
-            SCOPED_TRACE(p);
-            uint8_t b = 0;
-            ASSERT_TRUE(dpx::seekToPosition(*in, p));
-            ASSERT_EQ(1u, in->read(&b, 1));
-            EXPECT_EQ(markOf(p), b);
-        }
-        // A read that continues across 2^31 from below it.
-        uint8_t two[2] = {};
-        ASSERT_TRUE(dpx::seekToPosition(*in, kFirstUnreachableBySeek - 1));
-        ASSERT_EQ(2u, in->read(two, 2));
-        EXPECT_EQ(markOf(kFirstUnreachableBySeek - 1), two[0]);
-        EXPECT_EQ(markOf(kFirstUnreachableBySeek), two[1]);
-        EXPECT_FALSE(in->endOfFile());
-        // Past the last position nothing moves, nor wraps to the start.
-        ASSERT_TRUE(dpx::seekToPosition(*in, 5));
-        EXPECT_FALSE(dpx::seekToPosition(*in, kLastPosition + 1));
-        ASSERT_EQ(1u, in->read(two, 1));
-        EXPECT_EQ(markOf(5), two[0]);
-    }
-}
-
-TEST_F(BigFiles, OutStreamsWriteAtEveryPositionUpTo2To32Minus1) {
-    for (const OutKind& kind : kOutStreams) {
-        SCOPED_TRACE(kind.name);
-        const std::string path = dir.file(std::string(kind.name) + ".bin");
-        made.push_back(path);
-        {
-            Out out = kind.open(path);
-            ASSERT_TRUE(out);
-            for (uint64_t p : kMarked) {
-                const uint8_t b = markOf(p);
-                ASSERT_TRUE(dpx::seekToPosition(*out, p)) << p;
-                ASSERT_EQ(1u, out->write(&b, 1)) << p;
-            }
-            EXPECT_FALSE(dpx::seekToPosition(*out, kLastPosition + 1));
-        }
-        expectSparse(path);
-        uint64_t size = 0, room = 0;
-        ASSERT_TRUE(kestrix_test::fileSizes(path, size, room));
-        EXPECT_EQ(kLastPosition + 1, size);
-        for (uint64_t p : kMarked) EXPECT_EQ(std::vector<uint8_t>{markOf(p)}, kestrix_test::bytesAt(path, p, 1));
-    }
-}
-
-// A stream whose steps from the current position are refused.
-class NoRelativeSeeks : public InStream {
-public:
-    bool seek(int32_t, SeekOrigin origin) override { return origin == FromStart; }
-};
-
-TEST(StreamSeek, ARefusedStepFails) {
-    NoRelativeSeeks s;
-    EXPECT_TRUE(dpx::seekToPosition(s, 0));
-    EXPECT_TRUE(dpx::seekToPosition(s, kFirstUnreachableBySeek - 1));
-    EXPECT_FALSE(dpx::seekToPosition(s, kFirstUnreachableBySeek));
-    EXPECT_FALSE(dpx::seekToPosition(s, kLastPosition));
-}
 
 // One row path of the reader: an element layout and what is asked of it.
 struct RowPath {
@@ -264,20 +152,140 @@ Region columns(const RowPath& c) {
     return c.fullWidth ? Region{0, 0, last, 0} : Region{1, 0, last - 1, 0};
 }
 
+// Runs `body` with a reader whose header is loaded from `path`, once through
+// each kind of input stream.
+void forEachReader(const std::string& path, const std::function<void(dpx::Reader&)>& body) {
+    for (const StreamKind<In>& kind : kInStreams) {
+        SCOPED_TRACE(kind.name);
+        In in = kind.open(path);
+        ASSERT_TRUE(in);
+        dpx::Reader reader;
+        reader.attachStream(in.get());
+        ASSERT_TRUE(reader.loadHeader());
+        body(reader);
+        reader.attachStream(nullptr);
+    }
+}
+
+// Skips the test when the temp folder cannot hold sparse files; removes every
+// file a test made and checks that no stream left a handle open.
+class BigFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        handlesBefore = KestrixFiles_OpenHandleCount();
+        const std::string probe = dir.file("probe.bin");
+        if (!kestrix_test::makeSparseFile(probe, kLastPosition))
+            GTEST_SKIP() << "the temp folder cannot hold a sparse file of 4 GB";
+        std::remove(probe.c_str());
+    }
+    void TearDown() override {
+        for (const std::string& p : made) std::remove(p.c_str());
+        EXPECT_EQ(handlesBefore, KestrixFiles_OpenHandleCount()) << "a stream left a handle open";
+    }
+    // A sparse file of `size` bytes in the test's folder.
+    std::string sparse(const std::string& name, uint64_t size) {
+        const std::string path = dir.file(name);
+        made.push_back(path);
+        EXPECT_TRUE(kestrix_test::makeSparseFile(path, size)) << path;
+        return path;
+    }
+    // The sparse file of a big element.
+    std::string elementFile(const BigElement& b, const std::string& name) {
+        const std::string path = sparse(name, 2048 + b.big.height * b.stride);
+        putElement(b, path);
+        return path;
+    }
+    // Fails the test if writing to `path` took real room: nothing may write gigabytes.
+    static void expectSparse(const std::string& path) {
+        uint64_t size = 0, room = 0;
+        ASSERT_TRUE(kestrix_test::fileSizes(path, size, room));
+        EXPECT_LT(room, kestrix_test::kSparseRoomLimit) << path << " of " << size << " bytes";
+    }
+
+    kestrix_test::TempDir dir;
+    std::vector<std::string> made;
+    int handlesBefore = 0;
+};
+
+// Positions that take one, two and three seeks.
+const uint64_t kMarked[] = {5, kFirstUnreachableBySeek - 1, kFirstUnreachableBySeek, 0xC0000001u,
+                            kLastPosition - 1, kLastPosition};
+
+uint8_t markOf(uint64_t position) { return static_cast<uint8_t>(position * 37 + 11); }
+
+TEST_F(BigFiles, InStreamsReachEveryPositionUpTo2To32Minus1) {
+    const std::string path = sparse("marked.bin", kLastPosition + 1);
+    for (uint64_t p : kMarked) ASSERT_TRUE(kestrix_test::putBytesAt(path, p, {markOf(p)}));
+    for (const StreamKind<In>& kind : kInStreams) {
+        SCOPED_TRACE(kind.name);
+        In in = kind.open(path);
+        ASSERT_TRUE(in);
+        for (uint64_t p : kMarked) {
+            SCOPED_TRACE(p);
+            uint8_t b = 0;
+            ASSERT_TRUE(dpx::seekToPosition(*in, p));
+            ASSERT_EQ(1u, in->read(&b, 1));
+            EXPECT_EQ(markOf(p), b);
+        }
+        // A read that continues across 2^31 from below it.
+        uint8_t two[2] = {};
+        ASSERT_TRUE(dpx::seekToPosition(*in, kFirstUnreachableBySeek - 1));
+        ASSERT_EQ(2u, in->read(two, 2));
+        EXPECT_EQ(markOf(kFirstUnreachableBySeek - 1), two[0]);
+        EXPECT_EQ(markOf(kFirstUnreachableBySeek), two[1]);
+        EXPECT_FALSE(in->endOfFile());
+        // Past the last position nothing moves, nor wraps to the start.
+        ASSERT_TRUE(dpx::seekToPosition(*in, 5));
+        EXPECT_FALSE(dpx::seekToPosition(*in, kLastPosition + 1));
+        ASSERT_EQ(1u, in->read(two, 1));
+        EXPECT_EQ(markOf(5), two[0]);
+    }
+}
+
+TEST_F(BigFiles, OutStreamsWriteAtEveryPositionUpTo2To32Minus1) {
+    for (const StreamKind<Out>& kind : kOutStreams) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = dir.file(std::string(kind.name) + ".bin");
+        made.push_back(path);
+        {
+            Out out = kind.open(path);
+            ASSERT_TRUE(out);
+            for (uint64_t p : kMarked) {
+                const uint8_t b = markOf(p);
+                ASSERT_TRUE(dpx::seekToPosition(*out, p)) << p;
+                ASSERT_EQ(1u, out->write(&b, 1)) << p;
+            }
+            EXPECT_FALSE(dpx::seekToPosition(*out, kLastPosition + 1));
+        }
+        expectSparse(path);
+        uint64_t size = 0, room = 0;
+        ASSERT_TRUE(kestrix_test::fileSizes(path, size, room));
+        EXPECT_EQ(kLastPosition + 1, size);
+        for (uint64_t p : kMarked) EXPECT_EQ(std::vector<uint8_t>{markOf(p)}, kestrix_test::bytesAt(path, p, 1));
+    }
+}
+
+// A stream whose steps from the current position are refused.
+class NoRelativeSeeks : public InStream {
+public:
+    bool seek(int32_t, SeekOrigin origin) override { return origin == FromStart; }
+};
+
+TEST(StreamSeek, ARefusedStepFails) {
+    NoRelativeSeeks s;
+    EXPECT_TRUE(dpx::seekToPosition(s, 0));
+    EXPECT_TRUE(dpx::seekToPosition(s, kFirstUnreachableBySeek - 1));
+    EXPECT_FALSE(dpx::seekToPosition(s, kFirstUnreachableBySeek));
+    EXPECT_FALSE(dpx::seekToPosition(s, kLastPosition));
+}
+
 TEST_F(BigFiles, EveryRowPathReadsTheFirstAndLastRows) {
     for (const RowPath& c : kRowPaths) {
         SCOPED_TRACE(c.name);
         const BigElement b = bigElement(c, kLastPosition);
         ASSERT_GT(2048 + (b.big.height - 1) * b.stride, 0xC0000000u);
-        const std::string path = sparse("element.dpx", 2048 + b.big.height * b.stride);
-        putElement(b, path);
-        for (const InKind& kind : kInStreams) {
-            SCOPED_TRACE(kind.name);
-            In in = kind.open(path);
-            ASSERT_TRUE(in);
-            dpx::Reader reader;
-            reader.attachStream(in.get());
-            ASSERT_TRUE(reader.loadHeader());
+        const std::string path = elementFile(b, "element.dpx");
+        forEachReader(path, [&](dpx::Reader& reader) {
             for (int k = 0; k < 6; k += 2) {
                 SCOPED_TRACE(b.rows[k]);
                 Region inSix = columns(c);
@@ -291,8 +299,7 @@ TEST_F(BigFiles, EveryRowPathReadsTheFirstAndLastRows) {
                 ASSERT_TRUE(reader.decodeRegion(got.data(), c.type, r, 50));
                 EXPECT_TRUE(got == want);
             }
-            reader.attachStream(nullptr);
-        }
+        });
         expectSparse(path);
         std::remove(path.c_str());
     }
@@ -306,15 +313,8 @@ TEST_F(BigFiles, RowsPastTheLastPositionAreRefused) {
         const BigElement b = bigElement(c, kLastPosition + 3 * 5400);
         const uint64_t lastRow = 2048 + (b.big.height - 1) * b.stride;
         ASSERT_GT(lastRow, kLastPosition);
-        const std::string path = sparse("beyond.dpx", 2048 + b.big.height * b.stride);
-        putElement(b, path);
-        for (const InKind& kind : kInStreams) {
-            SCOPED_TRACE(kind.name);
-            In in = kind.open(path);
-            ASSERT_TRUE(in);
-            dpx::Reader reader;
-            reader.attachStream(in.get());
-            ASSERT_TRUE(reader.loadHeader());
+        const std::string path = elementFile(b, "beyond.dpx");
+        forEachReader(path, [&](dpx::Reader& reader) {
             Region r = columns(c);
             r.top = r.bottom = static_cast<int32_t>(b.big.height - 1);
             std::vector<uint8_t> got(8 * kWidth * 3, 0xCD);
@@ -322,8 +322,7 @@ TEST_F(BigFiles, RowsPastTheLastPositionAreRefused) {
             r = columns(c);
             r.top = r.bottom = static_cast<int32_t>((kLastPosition - 2048) / b.stride);  // begins below
             EXPECT_TRUE(reader.decodeRegion(got.data(), c.type, r, 50));
-            reader.attachStream(nullptr);
-        }
+        });
         std::remove(path.c_str());
     }
 }
@@ -332,8 +331,7 @@ TEST_F(BigFiles, RowsPastTheLastPositionAreRefused) {
 TEST_F(BigFiles, CommandLineDecodesTheLastRows) {
     const RowPath& c = kRowPaths[0];
     const BigElement b = bigElement(c, kLastPosition);
-    const std::string path = sparse("cli.dpx", 2048 + b.big.height * b.stride);
-    putElement(b, path);
+    const std::string path = elementFile(b, "cli.dpx");
     const std::string raw = dir.file("last.raw");
     made.push_back(raw);
     const std::string region =
@@ -368,7 +366,7 @@ TEST_F(BigFiles, WriterFinishesAFileWithAnElementPast2To31) {
     const auto eightSamples = randomSamples(eight, 4);
     std::vector<uint8_t> eightInput(eightSamples.begin(), eightSamples.end());
 
-    for (const OutKind& outKind : kOutStreams) {
+    for (const StreamKind<Out>& outKind : kOutStreams) {
         SCOPED_TRACE(outKind.name);
         const std::string path = dir.file("written.dpx");
         made.push_back(path);
@@ -396,13 +394,7 @@ TEST_F(BigFiles, WriterFinishesAFileWithAnElementPast2To31) {
         ASSERT_TRUE(kestrix_test::fileSizes(path, size, room));
         EXPECT_EQ(kFar + tenBytes, size);
 
-        for (const InKind& inKind : kInStreams) {
-            SCOPED_TRACE(inKind.name);
-            In in = inKind.open(path);
-            ASSERT_TRUE(in);
-            dpx::Reader reader;
-            reader.attachStream(in.get());
-            ASSERT_TRUE(reader.loadHeader());
+        forEachReader(path, [&](dpx::Reader& reader) {
             EXPECT_EQ(kFar + tenBytes, reader.header.fileSize);
             EXPECT_EQ(2048u, reader.header.elements[0].dataOffset);
             EXPECT_EQ(kFar, reader.header.elements[1].dataOffset);
@@ -415,8 +407,7 @@ TEST_F(BigFiles, WriterFinishesAFileWithAnElementPast2To31) {
                 ASSERT_TRUE(reader.decodeRegion(got.data(), SampleType::UInt16, r, layout.descriptor));
                 EXPECT_TRUE(got == want) << "descriptor " << int{layout.descriptor};
             }
-            reader.attachStream(nullptr);
-        }
+        });
         std::remove(path.c_str());
     }
 }
