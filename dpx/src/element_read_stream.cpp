@@ -1,6 +1,7 @@
 #include "internal/element_read_stream.h"
 
 #include "internal/buffer_swap.h"
+#include "internal/stream_seek.h"
 #include "dpx/checked_math.h"
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
@@ -17,10 +18,8 @@ bool ElementReadStream::seekTo(const HeaderRecord& header, int32_t element, uint
     if (!inStream) return false;
     const uint64_t base =
         (element >= 0 && element < kMaxElements) ? header.elements[element].dataOffset : 0xFFFFFFFFu;
-    // The sum is never wrapped: a position past what a seek reaches fails.
-    const uint64_t position = base + offset;
-    if (position > kMaxStreamPosition) return false;
-    return inStream->seek(static_cast<int32_t>(position), FromStart);
+    // The sum is never wrapped: a position past 2^32 - 1 fails.
+    return seekToPosition(*inStream, base + offset);
 }
 
 bool ElementReadStream::fetchWith(bool raw, bool correct, const HeaderRecord& header,

@@ -5,6 +5,7 @@
 #include "internal/element_read_stream.h"
 #include "internal/endian_swap_task.h"
 #include "internal/line_layout.h"
+#include "internal/stream_seek.h"
 #include "dpx/stream.h"
 
 namespace dpx {
@@ -104,8 +105,7 @@ bool Reader::readWholeRows(int32_t element, void* buffer, SampleType type, const
         !checkedMul(lineSamples * sampleBytes, static_cast<uint64_t>(region.top), position) ||
         !checkedAdd(position, e.dataOffset, position))
         return false;
-    if (position > kMaxStreamPosition || bytes > SIZE_MAX) return false;
-    if (!inStream->seek(static_cast<int32_t>(position), FromStart)) return false;
+    if (bytes > SIZE_MAX || !seekToPosition(*inStream, position)) return false;
     if (inStream->readRaw(buffer, static_cast<size_t>(bytes)) != bytes) return false;
     if (header.requiresByteSwap()) swapImageBuffer(static_cast<int32_t>(type), buffer, samples);
     return true;

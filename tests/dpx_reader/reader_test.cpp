@@ -445,7 +445,8 @@ TEST(ReaderErrors, RefusedBeforeReading) {
     }
 }
 
-// Data placed past what a stream position reaches fail; nothing wraps.
+// Data placed past the end of the file, or with lines past 2^32 - 1, fail;
+// nothing wraps.
 TEST(ReaderErrors, UnreachablePositions) {
     for (uint32_t dataOffset : {0x7FFFFFF0u, 0xFFFFFFF0u}) {
         for (const DepthCase& d : kDepths) {

@@ -22,6 +22,7 @@ public:
     virtual size_t read(void* buffer, size_t bytes);            // bytes actually read
     virtual size_t readRaw(void* buffer, size_t bytes);         // calls read
     virtual bool endOfFile();
+    // The library reaches positions past 2^31 - 1 by further seeks FromCurrent.
     virtual bool seek(int32_t offset, SeekOrigin origin);
 
     InStream(const InStream&) = delete;
