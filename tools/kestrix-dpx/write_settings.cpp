@@ -32,7 +32,7 @@ void addWriteOptions(CLI::App& command, WriteSettings& settings) {
         ->required()
         ->check(CLI::IsMember({8, 10, 12, 16, 32, 64}));
     command.add_option("--packing", settings.packing,
-                       "packed; 10 and 12 bits may also be filled to 32-bit words by method a or b (their default a)")
+                       "packed, or for 10 and 12 bits filled to 32-bit words by method a (their default) or b")
         ->check(CLI::IsMember({"packed", "a", "b"}));
     command.add_option("--endian", settings.endian, "byte order of the file (default big)")
         ->check(CLI::IsMember({"little", "big"}));

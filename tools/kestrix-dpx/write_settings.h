@@ -17,7 +17,8 @@ namespace kestrix_dpx {
 
 struct WriteSettings {
     int bits = 10;
-    std::string packing;          // "packed" (any depth), "a" or "b" (10 and 12 bits); empty: a for 10 and 12 bits, packed otherwise
+    std::string packing;          // "packed" (any depth), "a" or "b" (10 and 12 bits only);
+                                  // empty: a for 10 and 12 bits, packed otherwise
     std::string endian = "big";   // "little" or "big"
 
     uint16_t packingCode() const;
