@@ -24,6 +24,10 @@
 #define PIVersionProperty SP_FOURCC('v', 'e', 'r', 's')
 #define PIWin64X86CodeProperty SP_FOURCC('8', '6', '6', '4')
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef struct PIProperty {
     int32_t vendorID;
     int32_t propertyKey;
@@ -36,3 +40,7 @@ typedef struct PIPropertyList {
     int32_t version; /* kPIPropertiesVersion */
     int32_t count;   /* number of properties that follow */
 } PIPropertyList;
+
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif

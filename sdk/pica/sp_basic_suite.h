@@ -8,6 +8,10 @@
 #define kSPBasicSuite "SP Basic Suite"
 #define kSPBasicSuiteVersion 4
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef struct SPBasicSuite {
     /* *suite receives the suite's function table, or null with
      * kSPSuiteNotFoundError when the host has no such name and version. */
@@ -22,3 +26,7 @@ typedef struct SPBasicSuite {
     /* Fills unused table slots; always kSPUnimplementedError. */
     SPErr (*Undefined)(void);
 } SPBasicSuite;
+
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif

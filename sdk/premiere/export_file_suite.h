@@ -9,6 +9,10 @@
 #define kPrSDKExportFileSuite "MediaCore Export File Suite"
 #define kPrSDKExportFileSuiteVersion 1
 
+#ifdef __cplusplus
+extern "C" {
+#endif
+
 typedef csSDK_uint32 csSDK_FileObject;  /* the host's name for one output file */
 
 typedef enum PrFileSeekMode {
@@ -33,3 +37,7 @@ typedef struct PrSDKExportFileSuite {
     prSuiteError (*GetPlatformPath)(csSDK_FileObject inFileObject, csSDK_int32* ioPathLength,
                                     prUTF16Char* outPlatformPath);
 } PrSDKExportFileSuite;
+
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif

@@ -6,9 +6,9 @@
 #include <set>
 #include <string>
 
-#include "sdk/win32/dialog_model.h"
-#include "sdk/win32/dialog_user.h"
-#include "sdk/win32/internal.h"
+#include "sdk/win32/internal/dialog_model.h"
+#include "sdk/win32/internal/dialog_user.h"
+#include "sdk/win32/internal/common.h"
 #include "sdk/win32/kestrix_user.h"
 #include "sdk/win32/win32_errors.h"
 #include "sdk/win32/win32_image.h"

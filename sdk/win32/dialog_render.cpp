@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <string>
 
-#include "sdk/win32/dialog_model.h"
-#include "sdk/win32/internal.h"
+#include "sdk/win32/internal/dialog_model.h"
+#include "sdk/win32/internal/common.h"
 
 namespace kestrix_win32 {
 

@@ -1,6 +1,6 @@
 #include <cerrno>
 
-#include "sdk/win32/internal.h"
+#include "sdk/win32/internal/common.h"
 #include "sdk/win32/win32_errors.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/win32/internal.h"
+#include "sdk/win32/internal/common.h"
 #include "sdk/win32/kestrix_faults.h"
 #include "sdk/win32/win32_errors.h"
 #include "sdk/win32/win32_files.h"

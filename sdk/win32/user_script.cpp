@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "sdk/win32/dialog_user.h"
+#include "sdk/win32/internal/dialog_user.h"
 #include "sdk/win32/kestrix_user.h"
 
 namespace {

@@ -29,6 +29,8 @@
 #define CALLBACK
 #define APIENTRY
 
+KESTRIX_BEGIN_C
+
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
@@ -82,6 +84,8 @@ typedef struct _SECURITY_ATTRIBUTES {
 } SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
 typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+
+KESTRIX_END_C
 
 #ifndef TRUE
 #define TRUE 1

@@ -84,6 +84,8 @@
 #define DLG_CLASS_SCROLLBAR 0x0084
 #define DLG_CLASS_COMBOBOX 0x0085
 
+KESTRIX_BEGIN_C
+
 typedef INT_PTR(CALLBACK* DLGPROC)(HWND hwndDlg, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
 /* One control; positions and sizes in dialog units. */
@@ -117,8 +119,6 @@ typedef struct DLGTEMPLATE_KESTRIX {
     LPCWSTR typeface;
     const DLGITEMTEMPLATE_KESTRIX* items;
 } DLGTEMPLATE_KESTRIX;
-
-KESTRIX_BEGIN_C
 
 /* Runs the dialog named by lpTemplateName among the resources of hInstance (null:
  * the program) until the dialog procedure calls EndDialog; returns EndDialog's

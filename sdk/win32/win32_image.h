@@ -24,6 +24,8 @@
 #define KESTRIX_IMAGE_SIGNATURE 0x4D49584BUL /* "KXIM" */
 #define KESTRIX_IMAGE_VERSION 1
 
+KESTRIX_BEGIN_C
+
 typedef BOOL(WINAPI* KESTRIX_DLLMAIN)(HINSTANCE hinstDLL, DWORD fdwReason, LPVOID lpvReserved);
 
 /* One resource: type and name each a string or MAKEINTRESOURCEW(id).
@@ -42,6 +44,8 @@ typedef struct KESTRIX_IMAGE {
     DWORD resourceCount;
     const KESTRIX_RESOURCE* resources;  /* resourceCount entries */
 } KESTRIX_IMAGE;
+
+KESTRIX_END_C
 
 #define KESTRIX_IMAGE_EXPORT __attribute__((visibility("default")))
 

@@ -7,6 +7,8 @@
 #define PROCESSOR_ARCHITECTURE_ARM64 12
 #define PROCESSOR_ARCHITECTURE_UNKNOWN 0xffff
 
+KESTRIX_BEGIN_C
+
 typedef struct _SYSTEM_INFO {
     union {
         DWORD dwOemId;
@@ -26,6 +28,5 @@ typedef struct _SYSTEM_INFO {
     WORD wProcessorRevision;
 } SYSTEM_INFO, *LPSYSTEM_INFO;
 
-KESTRIX_BEGIN_C
 KESTRIX_WIN32_API void WINAPI GetSystemInfo(LPSYSTEM_INFO lpSystemInfo);
 KESTRIX_END_C

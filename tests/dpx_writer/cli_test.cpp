@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 
 #include "dpx/reader.h"
@@ -10,6 +11,7 @@
 #include "dpx/writer.h"
 #include "tests/dpx_writer/sample_buffer.h"
 #include "tests/dpx_writer/writer_fixture.h"
+#include "tests/support/cli_help.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -248,6 +250,84 @@ TEST(Cli, RewriteRefusesWhatItCannotRead) {
                              " --bits 8",
                          &log));
     EXPECT_NE(std::string::npos, log.find("cannot open")) << log;
+}
+
+TEST(Cli, VersionAndSubcommandDescriptions) {
+    std::string out;
+    EXPECT_EQ(0, runTool("--version", &out));
+    EXPECT_EQ("kestrix-dpx " KESTRIX_VERSION "\n", out);
+    EXPECT_EQ(0, runTool("--help", &out));
+    const auto listed = kestrix_test::listedSubcommands(out);
+    std::vector<std::string> names;
+    for (const auto& command : listed) {
+        names.push_back(command.name);
+        EXPECT_EQ("", kestrix_test::descriptionStyleFault(command.description))
+            << command.name << ": " << command.description;
+    }
+    EXPECT_EQ((std::vector<std::string>{"decode", "encode", "info", "rewrite"}), names) << out;
+}
+
+// 8, 16, 32 and 64-bit samples have one packing, which --packing packed names;
+// the filled packings a and b are refused as a usage error, before any file is made.
+struct WholeUnitCase {
+    int bits;
+    const char* type;
+    SampleType sampleType;
+};
+
+TEST(Cli, PackedIsTheOnePackingOfWholeUnitDepths) {
+    const WholeUnitCase cases[] = {{8, "uint8", SampleType::UInt8},
+                                   {16, "uint16", SampleType::UInt16},
+                                   {32, "float32", SampleType::Float32},
+                                   {64, "float64", SampleType::Float64}};
+    kestrix_test::TempDir dir;
+    std::string log;
+    const int usageError = runTool("encode in.raw out.dpx --bits 9", &log);
+    EXPECT_EQ(2, usageError);
+    for (const WholeUnitCase& c : cases) {
+        SCOPED_TRACE(c.bits);
+        const uint32_t w = 5, h = 2;
+        std::vector<double> values;
+        for (uint32_t i = 0; i < w * h * 3; ++i) values.push_back(i * 0.75 - 4.0);
+        const bool integer = c.sampleType == SampleType::UInt8 || c.sampleType == SampleType::UInt16;
+        const std::vector<uint8_t> raw = integer
+                                             ? randomBytes(w * h * 3 * dpx::HeaderRecord::sampleTypeSize(c.sampleType), 9)
+                                             : kestrix_test::samplesOf(c.sampleType, values);
+        const std::string in = dir.file("in.raw");
+        kestrix_test::writeFile(in, raw);
+        const std::string rawArgs = " --width 5 --height 2 --descriptor 50 --type " + std::string(c.type) +
+                                    " --bits " + std::to_string(c.bits);
+        const std::string packed = dir.file("packed.dpx");
+        ASSERT_EQ(0, runTool("encode " + shellQuote(in) + " " + shellQuote(packed) + rawArgs + " --packing packed", &log))
+            << log;
+        Decoded d;
+        ASSERT_TRUE(decodeFile(packed, c.sampleType, d));
+        EXPECT_EQ(0, d.header.elements[0].packing);
+        EXPECT_EQ(raw, d.samples);
+        const std::string plain = dir.file("plain.dpx");
+        ASSERT_EQ(0, runTool("encode " + shellQuote(in) + " " + shellQuote(plain) + rawArgs, &log)) << log;
+        EXPECT_EQ(kestrix_test::readFile(plain).size(), kestrix_test::readFile(packed).size());
+
+        const std::string again = dir.file("again.dpx");
+        ASSERT_EQ(0, runTool("rewrite " + shellQuote(packed) + " " + shellQuote(again) + " --bits " +
+                                 std::to_string(c.bits) + " --packing packed",
+                             &log))
+            << log;
+        for (const char* filled : {"a", "b"}) {
+            const std::string refused = dir.file("refused.dpx");
+            EXPECT_EQ(usageError, runTool("encode " + shellQuote(in) + " " + shellQuote(refused) + rawArgs +
+                                              " --packing " + filled,
+                                          &log));
+            EXPECT_NE(std::string::npos, log.find("--packing " + std::string(filled) + ": " +
+                                                  std::to_string(c.bits) + "-bit samples are only packed"))
+                << log;
+            EXPECT_NE(std::string::npos, log.find("10 and 12 bits")) << log;
+            EXPECT_EQ(usageError, runTool("rewrite " + shellQuote(packed) + " " + shellQuote(refused) + " --bits " +
+                                              std::to_string(c.bits) + " --packing " + filled,
+                                          &log));
+            EXPECT_FALSE(std::filesystem::exists(refused));
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "hosts/common/png_file.h"
 #include "photoshop/host_range.h"
 #include "tests/photoshop/dpx_fixture.h"
+#include "tests/support/cli_help.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -166,6 +167,21 @@ TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
             expected.insert(expected.end(), spread, v);
         }
         EXPECT_EQ(image.samples, expected);
+    }
+}
+
+// The program says its version, and its subcommands read alike at every level.
+TEST(KestrixHostCli, VersionAndSubcommandDescriptions) {
+    std::string output;
+    EXPECT_EQ(run(kTool + " --version", &output), 0);
+    EXPECT_EQ(output, "kestrix-host " KESTRIX_VERSION "\n");
+    for (const char* level : {"", " photoshop"}) {
+        EXPECT_EQ(run(kTool + level + " --help", &output), 0);
+        const auto listed = kestrix_test::listedSubcommands(output);
+        EXPECT_FALSE(listed.empty()) << output;
+        for (const auto& command : listed)
+            EXPECT_EQ(kestrix_test::descriptionStyleFault(command.description), "")
+                << "kestrix-host" << level << " " << command.name << ": " << command.description;
     }
 }
 

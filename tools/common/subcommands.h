@@ -24,8 +24,9 @@ struct RegisterCommand {
 };
 
 // Parses the command line into the one subcommand given and runs it. A usage
-// error exits 2; help exits 0.
+// error exits 2; help and --version exit 0.
 inline int runSubcommands(CLI::App& app, int argc, char** argv) {
+    app.set_version_flag("--version", app.get_name() + " " + KESTRIX_VERSION);
     app.require_subcommand(1);
     int exitCode = 0;
     for (auto& setup : commandRegistry()) setup(app, exitCode);

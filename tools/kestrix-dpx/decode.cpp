@@ -177,7 +177,7 @@ int runDecode(const DecodeOptions& o) {
 }
 
 const RegisterCommand registerDecode([](CLI::App& app, int& exitCode) {
-    auto* cmd = app.add_subcommand("decode", "Decode a region of a DPX element");
+    auto* cmd = app.add_subcommand("decode", "decode a region of a DPX element to a raw buffer or PNG");
     auto o = std::make_shared<DecodeOptions>();
     cmd->add_option("FILE", o->input, "DPX file")->required();
     cmd->add_option("OUT", o->output, "output: .raw (the decoded buffer) or .png");

@@ -93,11 +93,6 @@ bool loadPngSource(const std::string& path, PngImage& png, ElementSource& source
 }
 
 int runEncode(const EncodeOptions& o) {
-    const std::string wrong = o.settings.check();
-    if (!wrong.empty()) {
-        std::fprintf(stderr, "kestrix-dpx encode: %s\n", wrong.c_str());
-        return 2;
-    }
     std::vector<uint8_t> bytes;
     PngImage png;
     ElementSource source{};

@@ -30,7 +30,7 @@ int runInfo(const std::string& path) {
 }
 
 const RegisterCommand registerInfo([](CLI::App& app, int& exitCode) {
-    auto* cmd = app.add_subcommand("info", "Print the header of a DPX file as JSON");
+    auto* cmd = app.add_subcommand("info", "print the header of a DPX file as JSON");
     auto path = std::make_shared<std::string>();
     cmd->add_option("FILE", *path, "DPX file")->required();
     cmd->callback([path, &exitCode] { exitCode = runInfo(*path); });

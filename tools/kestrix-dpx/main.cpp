@@ -1,6 +1,6 @@
 #include "command.h"
 
 int main(int argc, char** argv) {
-    CLI::App app{"kestrix-dpx: read, write and inspect DPX files"};
+    CLI::App app{"kestrix-dpx: read, write and inspect DPX files", "kestrix-dpx"};
     return kestrix_tools::runSubcommands(app, argc, argv);
 }

@@ -33,8 +33,6 @@ public:
 };
 
 int runRewrite(const RewriteOptions& o) {
-    const std::string wrong = o.settings.check();
-    if (!wrong.empty()) return fail(wrong);
     FileInStream in;
     if (!in.open(o.input.c_str())) return fail("cannot open " + o.input);
     dpx::Reader reader;

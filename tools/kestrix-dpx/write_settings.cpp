@@ -19,7 +19,11 @@ uint16_t WriteSettings::packingCode() const {
 }
 
 std::string WriteSettings::check() const {
-    if (!packing.empty() && bits != 10 && bits != 12) return "--packing applies to 10 and 12 bits only";
+    const bool filled = packing == "a" || packing == "b";
+    if (filled && bits != 10 && bits != 12) {
+        return "--packing " + packing + ": " + std::to_string(bits) +
+               "-bit samples are only packed; filling to 32-bit words by method a or b applies to 10 and 12 bits only";
+    }
     return std::string();
 }
 
@@ -28,10 +32,15 @@ void addWriteOptions(CLI::App& command, WriteSettings& settings) {
         ->required()
         ->check(CLI::IsMember({8, 10, 12, 16, 32, 64}));
     command.add_option("--packing", settings.packing,
-                       "10 and 12 bits: packed, or filled to 32-bit words by method a or b (default a)")
+                       "packed, or for 10 and 12 bits filled to 32-bit words by method a (their default) or b")
         ->check(CLI::IsMember({"packed", "a", "b"}));
     command.add_option("--endian", settings.endian, "byte order of the file (default big)")
         ->check(CLI::IsMember({"little", "big"}));
+    // A combination the options cannot write is a usage error like any other.
+    command.parse_complete_callback([&settings] {
+        const std::string wrong = settings.check();
+        if (!wrong.empty()) throw CLI::ValidationError(wrong);
+    });
 }
 
 namespace {

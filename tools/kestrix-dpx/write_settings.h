@@ -17,7 +17,8 @@ namespace kestrix_dpx {
 
 struct WriteSettings {
     int bits = 10;
-    std::string packing;          // "packed", "a", "b"; empty: a for 10 and 12 bits, packed otherwise
+    std::string packing;          // "packed" (any depth), "a" or "b" (10 and 12 bits only);
+                                  // empty: a for 10 and 12 bits, packed otherwise
     std::string endian = "big";   // "little" or "big"
 
     uint16_t packingCode() const;
@@ -25,7 +26,8 @@ struct WriteSettings {
     bool bigEndian() const { return endian == "big"; }
 };
 
-// Adds --bits, --packing and --endian to a subcommand.
+// Adds --bits, --packing and --endian to a subcommand; a combination that
+// check() refuses ends the parse as a usage error.
 void addWriteOptions(CLI::App& command, WriteSettings& settings);
 
 // What the element holds and where it comes from.

@@ -17,6 +17,6 @@ std::string pluginPath(const std::string& given, const std::string& fileName) {
 }  // namespace kestrix_host_tool
 
 int main(int argc, char** argv) {
-    CLI::App app{"kestrix-host: the Kestrix plug-ins in simulated hosts"};
+    CLI::App app{"kestrix-host: the Kestrix plug-ins in simulated hosts", "kestrix-host"};
     return kestrix_tools::runSubcommands(app, argc, argv);
 }

@@ -101,7 +101,7 @@ int runOpen(const OpenArguments& args) {
 }
 
 const RegisterCommand registration([](CLI::App& app, int& exitCode) {
-    CLI::App* photoshop = app.add_subcommand("photoshop", "Kestrix.8bi in the simulated Photoshop");
+    CLI::App* photoshop = app.add_subcommand("photoshop", "run Kestrix.8bi in the simulated Photoshop");
     photoshop->require_subcommand(1);
     auto args = std::make_shared<OpenArguments>();
     CLI::App* open = photoshop->add_subcommand("open", "open a DPX file into a document");

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "sdk/win32/dialog_model.h"
+#include "sdk/win32/internal/dialog_model.h"
 
 namespace kestrix_win32 {
 

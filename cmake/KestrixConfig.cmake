@@ -1,0 +1,12 @@
+# The Kestrix DPX library for other projects:
+#   find_package(Kestrix CONFIG REQUIRED)
+#   target_link_libraries(app PRIVATE Kestrix::dpx)
+include(CMakeFindDependencyMacro)
+find_dependency(Threads)
+include(${CMAKE_CURRENT_LIST_DIR}/kestrix_openexr_thread.cmake)
+if(NOT KESTRIX_OPENEXR_THREAD_FOUND)
+  set(Kestrix_FOUND FALSE)
+  set(Kestrix_NOT_FOUND_MESSAGE "OpenEXR's IlmThread and Iex libraries (libopenexr-dev) were not found")
+  return()
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/KestrixTargets.cmake)
