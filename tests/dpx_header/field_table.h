@@ -49,4 +49,22 @@ inline std::vector<FieldSpan> swappedFields() {
     return f;
 }
 
+// The R32 fields, the reference quantities of all eight elements included.
+inline std::vector<FieldSpan> floatFields() {
+    std::vector<FieldSpan> f = {
+        {"xCenter", 1416, 4},       {"yCenter", 1420, 4},       {"xScannedSize", 1636, 4},
+        {"yScannedSize", 1640, 4},  {"frameRate", 1724, 4},     {"shutterAngle", 1728, 4},
+        {"horizontalSampleRate", 1932, 4}, {"verticalSampleRate", 1936, 4},
+        {"temporalFrameRate", 1940, 4},    {"timeOffset", 1944, 4}, {"gamma", 1948, 4},
+        {"blackLevel", 1952, 4},    {"blackGain", 1956, 4},     {"breakPoint", 1960, 4},
+        {"whiteLevel", 1964, 4},    {"integrationTimes", 1968, 4},
+    };
+    for (int i = 0; i < 8; ++i) {
+        const size_t e = 780 + 72 * size_t(i);
+        f.push_back({"elements[" + std::to_string(i) + "].lowQuantity", e + 8, 4});
+        f.push_back({"elements[" + std::to_string(i) + "].highQuantity", e + 16, 4});
+    }
+    return f;
+}
+
 }  // namespace dpx_header_test
