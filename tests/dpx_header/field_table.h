@@ -15,6 +15,16 @@ struct FieldSpan {
     size_t size;
 };
 
+// Appends the fields of an element record (offsets within the record) for
+// all eight elements.
+template <size_t N>
+void addElementFields(std::vector<FieldSpan>& f, const FieldSpan (&element)[N]) {
+    for (int i = 0; i < 8; ++i)
+        for (const FieldSpan& e : element)
+            f.push_back({"elements[" + std::to_string(i) + "]." + e.name, 780 + 72 * size_t(i) + e.offset,
+                         e.size});
+}
+
 // Numeric fields whose bytes are reversed for a file of the other byte order
 // (every U16, U32 and R32 field except the magic), all eight elements included.
 inline std::vector<FieldSpan> swappedFields() {
@@ -42,10 +52,7 @@ inline std::vector<FieldSpan> swappedFields() {
         {"encoding", 26, 2},  {"dataOffset", 28, 4}, {"endOfLinePadding", 32, 4},
         {"endOfImagePadding", 36, 4},
     };
-    for (int i = 0; i < 8; ++i)
-        for (const FieldSpan& e : element)
-            f.push_back({"elements[" + std::to_string(i) + "]." + e.name, 780 + 72 * size_t(i) + e.offset,
-                         e.size});
+    addElementFields(f, element);
     return f;
 }
 
@@ -59,11 +66,8 @@ inline std::vector<FieldSpan> floatFields() {
         {"blackLevel", 1952, 4},    {"blackGain", 1956, 4},     {"breakPoint", 1960, 4},
         {"whiteLevel", 1964, 4},    {"integrationTimes", 1968, 4},
     };
-    for (int i = 0; i < 8; ++i) {
-        const size_t e = 780 + 72 * size_t(i);
-        f.push_back({"elements[" + std::to_string(i) + "].lowQuantity", e + 8, 4});
-        f.push_back({"elements[" + std::to_string(i) + "].highQuantity", e + 16, 4});
-    }
+    const FieldSpan element[] = {{"lowQuantity", 8, 4}, {"highQuantity", 16, 4}};
+    addElementFields(f, element);
     return f;
 }
 

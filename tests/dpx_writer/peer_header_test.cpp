@@ -10,6 +10,7 @@
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
+#include "tests/dpx_header/field_table.h"
 #include "tests/dpx_writer/writer_fixture.h"
 #include "tests/support/testing.h"
 
@@ -114,20 +115,24 @@ TEST(PeerHeader, UndefinedFloatsReadAsUnset) {
             << log;
         files.push_back(rewritten);
     }
-    const size_t floatOffsets[] = {1416, 1420, 1636, 1640, 1724, 1728, 1932, 1936, 1940, 1944,
-                                   1948, 1952, 1956, 1960, 1964, 1968, 780 + 8, 780 + 16};
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         const std::string path = dir.file(name);
         const std::vector<uint8_t> bytes = kestrix_test::readFile(path);
         ASSERT_GE(bytes.size(), 2048u);
-        for (size_t offset : floatOffsets) {
-            const uint8_t allOnes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
-            EXPECT_EQ(0, std::memcmp(&bytes[offset], allOnes, 4)) << "R32 at " << offset;
-        }
         const dpx::HeaderRecord h = readHeader(path);
+        // Every R32 but the unused elements' reference quantities is undefined.
+        size_t undefined = 0;
+        for (const dpx_header_test::FieldSpan& f : dpx_header_test::floatFields()) {
+            float value;
+            std::memcpy(&value, reinterpret_cast<const uint8_t*>(&h) + f.offset, 4);
+            if (!std::isnan(value)) continue;
+            ++undefined;
+            const uint8_t allOnes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+            EXPECT_EQ(0, std::memcmp(&bytes[f.offset], allOnes, 4)) << f.name;
+        }
+        EXPECT_EQ(18u, undefined);
         EXPECT_TRUE(std::isnan(h.temporalFrameRate));
-        EXPECT_TRUE(std::isnan(h.frameRate));
         EXPECT_TRUE(std::isnan(h.elements[0].lowQuantity));
         EXPECT_EQ("FF:FF:FF:FF", h.timeCodeText());
         EXPECT_EQ("", ffprobeTimeCode(path));

@@ -130,7 +130,7 @@ struct HeaderRecord : HeaderAccessors<HeaderRecord> {
 
     // Writing.
     void reset();
-    bool writeTo(OutStream& stream);
+    bool writeTo(OutStream& stream);          // a NaN R32 field goes out as 0xFFFFFFFF
     // Local time as "YYYY:MM:DD:HH:MM:SS" and the zone name, cut to 24 bytes.
     void setCreationTime(int64_t secondsSinceEpoch);
     void setSourceTime(int64_t secondsSinceEpoch);
