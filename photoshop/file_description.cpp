@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dpx/code_lists.h"
+#include "dpx/text_utf8.h"
 
 namespace kestrix {
 
@@ -23,7 +24,7 @@ public:
 
     void text(const char* label, const char* field, size_t width) {
         text_ += label;
-        appendEscaped(field, boundedLength(field, width), text_);
+        appendFileText(field, dpx::textFieldLength(field, width));
         end();
     }
     void unsignedValue(const char* label, uint32_t value) {
@@ -43,7 +44,7 @@ public:
     }
     void escapedCText(const char* label, const char* ctext) {
         text_ += label;
-        appendEscaped(ctext, std::strlen(ctext), text_);
+        appendFileText(ctext, std::strlen(ctext));
         end();
     }
     void pair(const char* label, uint32_t a, uint32_t b) {
@@ -79,9 +80,10 @@ public:
     void end() { text_ += kLineEnd; }
 
 private:
-    static size_t boundedLength(const char* field, size_t width) {
-        const void* zero = std::memchr(field, 0, width);
-        return zero ? static_cast<size_t>(static_cast<const char*>(zero) - field) : width;
+    // Text from the file: as UTF-8 the packet can carry, then escaped.
+    void appendFileText(const char* text, size_t length) {
+        const std::string utf8 = dpx::textUtf8(text, length);
+        appendEscaped(utf8.data(), utf8.size(), text_);
     }
 
     std::string& text_;

@@ -1,7 +1,7 @@
 // A readable account of every header field, one line per field, for the
 // document's description metadata. Lines end with the character reference
 // "&#xA;" so that the text can sit inside XML element content; text taken
-// from the file is escaped.
+// from the file is written as UTF-8 (dpx/text_utf8.h) and escaped.
 #pragma once
 
 #include <string>

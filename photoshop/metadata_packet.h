@@ -11,8 +11,8 @@ namespace kestrix {
 // Media type declared for DPX documents.
 constexpr char kDpxMediaType[] = "image/x-dpx";
 
-// The whole packet for `header`. Its bytes are handed to the host as they
-// are: no terminating zero, no conversion of the header's text bytes.
+// The whole packet for `header`, well-formed UTF-8 XML whatever the header
+// holds. Its bytes are handed to the host as they are: no terminating zero.
 std::string buildMetadataPacket(const dpx::HeaderRecord& header);
 
 }  // namespace kestrix

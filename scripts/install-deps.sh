@@ -8,6 +8,7 @@ packages=(
   libopenexr-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev nlohmann-json3-dev libcli11-dev
+  libxml2-dev
   clang libclang-rt-14-dev
   ffmpeg graphicsmagick imagemagick
 )

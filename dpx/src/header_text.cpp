@@ -13,6 +13,13 @@ static_assert(offsetof(HeaderRecord, count) + sizeof(HeaderRecord::count) ==
                   kFilmEdgeCodeOffset + kFilmEdgeCodeLength,
               "film edge code fields are contiguous");
 
+constexpr uint32_t kUndefinedTimeCode = 0xFFFFFFFF;
+// Flags of the frames byte, above the six bits of its two digits.
+constexpr uint32_t kDropFrameFlag = 0x40;
+constexpr uint32_t kColorFrameFlag = 0x80;
+// Position of the separator before the frames in "HH:MM:SS:FF".
+constexpr int kFramesSeparator = 8;
+
 // Eight four-bit groups, most significant first, as "%c%c:%c%c:%c%c:%c%c".
 int formatNibbles(uint32_t value, char* buffer) {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -27,7 +34,15 @@ int formatNibbles(uint32_t value, char* buffer) {
 
 }  // namespace
 
-int HeaderRecord::timeCodeText(char* buffer) const { return formatNibbles(timeCode, buffer); }
+// A time code with the drop-frame flag reads HH:MM:SS;FF, its frame digits
+// without the two flags. The undefined value has every flag set and stays
+// FF:FF:FF:FF.
+int HeaderRecord::timeCodeText(char* buffer) const {
+    if (timeCode == kUndefinedTimeCode || !(timeCode & kDropFrameFlag)) return formatNibbles(timeCode, buffer);
+    const int length = formatNibbles(timeCode & ~(kDropFrameFlag | kColorFrameFlag), buffer);
+    buffer[kFramesSeparator] = ';';
+    return length;
+}
 
 int HeaderRecord::userBitsText(char* buffer) const { return formatNibbles(userBits, buffer); }
 
@@ -56,14 +71,20 @@ void HeaderRecord::setFilmEdgeCodeText(const char* text) {
     setTextField(reinterpret_cast<char*>(this) + kFilmEdgeCodeOffset, kFilmEdgeCodeLength, text);
 }
 
+// A ';' before the frames marks a drop-frame time code. Its frame tens
+// digit shares bits with the flag, so only 0 to 3 can be stored.
 uint32_t HeaderRecord::setTimeCodeText(const char* text) {
-    if (!text || std::strlen(text) != 11) return 0xFFFFFFFF;
+    if (!text || std::strlen(text) != 11) return kUndefinedTimeCode;
     static const int kDigitPositions[8] = {0, 1, 3, 4, 6, 7, 9, 10};
     uint32_t value = 0;
     for (int pos : kDigitPositions) {
         const char c = text[pos];
-        if (c < '0' || c > '9') return 0xFFFFFFFF;
+        if (c < '0' || c > '9') return kUndefinedTimeCode;
         value = (value << 4) | static_cast<uint32_t>(c - '0');
+    }
+    if (text[kFramesSeparator] == ';') {
+        if (value & (kDropFrameFlag | kColorFrameFlag)) return kUndefinedTimeCode;
+        value |= kDropFrameFlag;
     }
     timeCode = value;
     return value;

@@ -1,6 +1,7 @@
 // Reset values, writing the header and patching its final fields in place.
 #include "dpx/header_record.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -42,12 +43,46 @@ void resetElement(ElementRecord& e) {
     std::memset(e.description, 0, sizeof e.description);
 }
 
+// An undefined R32 value goes to the file as all bits set, the pattern other
+// DPX readers take for undefined; in the record any NaN is undefined.
+template <typename T>
+void toFileValue(T&) {}
+
+void toFileValue(float& value) {
+    if (!std::isnan(value)) return;
+    const uint32_t bits = kUndefined32;
+    std::memcpy(&value, &bits, 4);
+}
+
+// Every R32 field of the record.
+constexpr float HeaderRecord::*kFloatFields[] = {
+    &HeaderRecord::xCenter,           &HeaderRecord::yCenter,
+    &HeaderRecord::xScannedSize,      &HeaderRecord::yScannedSize,
+    &HeaderRecord::frameRate,         &HeaderRecord::shutterAngle,
+    &HeaderRecord::horizontalSampleRate, &HeaderRecord::verticalSampleRate,
+    &HeaderRecord::temporalFrameRate, &HeaderRecord::timeOffset,
+    &HeaderRecord::gamma,             &HeaderRecord::blackLevel,
+    &HeaderRecord::blackGain,         &HeaderRecord::breakPoint,
+    &HeaderRecord::whiteLevel,        &HeaderRecord::integrationTimes,
+};
+constexpr float ElementRecord::*kElementFloatFields[] = {
+    &ElementRecord::lowQuantity,
+    &ElementRecord::highQuantity,
+};
+
+void toFileValues(HeaderRecord& h) {
+    for (float HeaderRecord::*field : kFloatFields) toFileValue(h.*field);
+    for (ElementRecord& e : h.elements)
+        for (float ElementRecord::*field : kElementFloatFields) toFileValue(e.*field);
+}
+
 // Writes one field at its offset in file order; the record stays in machine
 // order. A short write fails as well as a refused one: a field cut short
 // would leave a wrong value in the file.
 template <typename T>
 bool writeFieldAt(OutStream& stream, size_t offset, T value, bool swap) {
     if (!stream.seek(static_cast<int32_t>(offset), FromStart)) return false;
+    toFileValue(value);
     if (swap) swapInPlace(value);
     return stream.write(&value, sizeof value) == sizeof value;
 }
@@ -134,13 +169,13 @@ void HeaderRecord::reset() {
     std::memset(reserved5, 0, sizeof reserved5);
 }
 
-// The record goes back to machine order even after a short write, so it
-// stays usable by the caller.
+// The file's bytes are made in a copy: the record stays in machine order,
+// with its own values, whatever the stream does.
 bool HeaderRecord::writeTo(OutStream& stream) {
-    if (!convertByteOrder()) return false;
-    const bool written = stream.write(this, sizeof(HeaderRecord)) == sizeof(HeaderRecord);
-    convertByteOrder();
-    return written;
+    HeaderRecord file = *this;
+    toFileValues(file);
+    if (!file.convertByteOrder()) return false;
+    return stream.write(&file, sizeof file) == sizeof file;
 }
 
 void HeaderRecord::recountElements() {

@@ -15,6 +15,16 @@ struct FieldSpan {
     size_t size;
 };
 
+// Appends the fields of an element record (offsets within the record) for
+// all eight elements.
+template <size_t N>
+void addElementFields(std::vector<FieldSpan>& f, const FieldSpan (&element)[N]) {
+    for (int i = 0; i < 8; ++i)
+        for (const FieldSpan& e : element)
+            f.push_back({"elements[" + std::to_string(i) + "]." + e.name, 780 + 72 * size_t(i) + e.offset,
+                         e.size});
+}
+
 // Numeric fields whose bytes are reversed for a file of the other byte order
 // (every U16, U32 and R32 field except the magic), all eight elements included.
 inline std::vector<FieldSpan> swappedFields() {
@@ -42,10 +52,22 @@ inline std::vector<FieldSpan> swappedFields() {
         {"encoding", 26, 2},  {"dataOffset", 28, 4}, {"endOfLinePadding", 32, 4},
         {"endOfImagePadding", 36, 4},
     };
-    for (int i = 0; i < 8; ++i)
-        for (const FieldSpan& e : element)
-            f.push_back({"elements[" + std::to_string(i) + "]." + e.name, 780 + 72 * size_t(i) + e.offset,
-                         e.size});
+    addElementFields(f, element);
+    return f;
+}
+
+// The R32 fields, the reference quantities of all eight elements included.
+inline std::vector<FieldSpan> floatFields() {
+    std::vector<FieldSpan> f = {
+        {"xCenter", 1416, 4},       {"yCenter", 1420, 4},       {"xScannedSize", 1636, 4},
+        {"yScannedSize", 1640, 4},  {"frameRate", 1724, 4},     {"shutterAngle", 1728, 4},
+        {"horizontalSampleRate", 1932, 4}, {"verticalSampleRate", 1936, 4},
+        {"temporalFrameRate", 1940, 4},    {"timeOffset", 1944, 4}, {"gamma", 1948, 4},
+        {"blackLevel", 1952, 4},    {"blackGain", 1956, 4},     {"breakPoint", 1960, 4},
+        {"whiteLevel", 1964, 4},    {"integrationTimes", 1968, 4},
+    };
+    const FieldSpan element[] = {{"lowQuantity", 8, 4}, {"highQuantity", 16, 4}};
+    addElementFields(f, element);
     return f;
 }
 

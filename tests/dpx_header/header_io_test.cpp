@@ -45,11 +45,13 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-constexpr uint32_t kNaN = 0x7FC00000;
+// An undefined R32: a quiet NaN in the record, all bits set in a file.
+constexpr uint32_t kRecordNaN = 0x7FC00000;
+constexpr uint32_t kFileNaN = 0xFFFFFFFF;
 constexpr uint32_t kQuantity = 0x4F800000;
 constexpr uint32_t kU32 = 0xFFFFFFFF;
 
-std::vector<uint8_t> freshImage(bool big) {
+std::vector<uint8_t> freshImage(bool big, uint32_t undefinedR32 = kFileNaN) {
     HeaderImage f(big);
     f.text(0, big ? "SDPX" : "XPDS");
     f.put32(4, kU32);
@@ -80,8 +82,8 @@ std::vector<uint8_t> freshImage(bool big) {
     }
     for (size_t o : {1408, 1412, 1424, 1428, 1628, 1632, 1712, 1716, 1720, 1920, 1924}) f.put32(o, kU32);
     for (size_t o : {1620, 1622, 1624, 1626}) f.put16(o, 0xFFFF);
-    for (size_t o : {1416, 1420, 1636, 1640, 1724, 1728}) f.put32(o, kNaN);
-    for (size_t o = 1932; o <= 1968; o += 4) f.put32(o, kNaN);
+    for (size_t o : {1416, 1420, 1636, 1640, 1724, 1728}) f.put32(o, undefinedR32);
+    for (size_t o = 1932; o <= 1968; o += 4) f.put32(o, undefinedR32);
     f.bytes[1928] = 0xFF;
     f.bytes[1929] = 0xFF;
     f.bytes[1930] = 0;
@@ -124,16 +126,49 @@ TEST(HeaderWrite, FreshRecordWritesTheResetBytesInBothOrders) {
     EXPECT_EQ(0, std::memcmp(out.bytes.data(), start, sizeof start));
 }
 
+// Whatever NaN an R32 field holds, the file gets all bits set, the value
+// other readers take for undefined; numbers and infinities are written as
+// they are, and the record keeps its own bits.
+TEST(HeaderWrite, EveryNaNIsWrittenAllBitsSet) {
+    struct Case { uint32_t bits; bool nan; };
+    const Case cases[] = {
+        {0x7FC00000, true},  {0xFFC00000, true},  {0x7F800001, true},  {0x7FBFFFFF, true},
+        {0xFFFFFFFF, true},  {0x7F800000, false}, {0xFF800000, false}, {0x00000000, false},
+        {0x80000000, false}, {0x00000001, false}, {0x4F800000, false}, {0x41C00000, false},
+    };
+    const size_t n = sizeof cases / sizeof cases[0];
+    const std::vector<FieldSpan> fields = dpx_header_test::floatFields();
+    for (bool big : {false, true}) {
+        for (size_t shift = 0; shift < n; ++shift) {
+            HeaderRecord h;
+            if (big) h.magic = dpx::kMagicSwapped;
+            std::vector<uint8_t> record = bytesOf(h);
+            HeaderImage expected(big);
+            expected.bytes = freshImage(big);
+            for (size_t k = 0; k < fields.size(); ++k) {
+                const Case& c = cases[(k + shift) % n];
+                std::memcpy(&record[fields[k].offset], &c.bits, 4);
+                expected.put32(fields[k].offset, c.nan ? kFileNaN : c.bits);
+            }
+            setBytes(h, record);
+            MemoryOutStream out;
+            ASSERT_TRUE(h.writeTo(out));
+            EXPECT_EQ(expected.bytes, out.bytes) << (big ? "big-endian" : "little-endian") << " shift " << shift;
+            EXPECT_EQ(record, bytesOf(h)) << "record changed by writing";
+        }
+    }
+}
+
 TEST(HeaderWrite, FreshRecordInMemoryIsTheLittleEndianImage) {
     HeaderRecord h;
-    EXPECT_EQ(freshImage(false), bytesOf(h));
+    EXPECT_EQ(freshImage(false, kRecordNaN), bytesOf(h));
     // Reset again after changes restores the same bytes.
     h.setCreator("someone");
     h.setPixelsPerLine(5);
     h.setDescriptor(3, 50);
     h.magic = dpx::kMagicSwapped;
     h.reset();
-    EXPECT_EQ(freshImage(false), bytesOf(h));
+    EXPECT_EQ(freshImage(false, kRecordNaN), bytesOf(h));
 }
 
 TEST(HeaderByteOrder, EveryNumericFieldIsReversedAndNothingElse) {

@@ -13,34 +13,43 @@ namespace {
 using dpx::HeaderRecord;
 
 TEST(HeaderText, TimeCodeAndUserBitsAsText) {
-    struct Case { uint32_t value; const char* text; };
-    for (Case c : {Case{0x01020304, "01:02:03:04"}, Case{0x1A2B3C4D, "1A:2B:3C:4D"},
-                   Case{0xFFFFFFFF, "FF:FF:FF:FF"}, Case{0, "00:00:00:00"},
-                   Case{0x23595929, "23:59:59:29"}}) {
+    // With the drop-frame flag (0x40 of the frames byte) the time code reads
+    // HH:MM:SS;FF, its frame digits without that flag and the colour-frame
+    // flag (0x80); user bits have no flags.
+    struct Case { uint32_t value; const char* timeCode; const char* userBits; };
+    for (Case c : {Case{0x01020304, "01:02:03:04", "01:02:03:04"}, Case{0x1A2B3C4D, "1A:2B:3C;0D", "1A:2B:3C:4D"},
+                   Case{0xFFFFFFFF, "FF:FF:FF:FF", "FF:FF:FF:FF"}, Case{0, "00:00:00:00", "00:00:00:00"},
+                   Case{0x23595929, "23:59:59:29", "23:59:59:29"}, Case{0x23595969, "23:59:59;29", "23:59:59:69"},
+                   Case{0x000100C2, "00:01:00;02", "00:01:00:C2"}, Case{0x12345640, "12:34:56;00", "12:34:56:40"},
+                   Case{0x00000085, "00:00:00:85", "00:00:00:85"}, Case{0xFFFFFF7F, "FF:FF:FF;3F", "FF:FF:FF:7F"}}) {
         HeaderRecord h;
         h.setTimeCode(c.value);
         h.setUserBits(c.value);
         char buffer[12];
         std::memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(11, h.timeCodeText(buffer));
-        EXPECT_STREQ(c.text, buffer);
+        EXPECT_STREQ(c.timeCode, buffer);
         std::memset(buffer, 'x', sizeof buffer);
         EXPECT_EQ(11, h.userBitsText(buffer));
-        EXPECT_STREQ(c.text, buffer);
-        EXPECT_EQ(c.text, h.timeCodeText());
-        EXPECT_EQ(c.text, h.userBitsText());
+        EXPECT_STREQ(c.userBits, buffer);
+        EXPECT_EQ(c.timeCode, h.timeCodeText());
+        EXPECT_EQ(c.userBits, h.userBitsText());
     }
     HeaderRecord h;
     EXPECT_EQ("FF:FF:FF:FF", h.timeCodeText());
 }
 
 TEST(HeaderText, TimeCodeTextParsing) {
+    // A ';' before the frames sets the drop-frame flag; a drop-frame frame
+    // count from 40 would overlap the flags and is refused.
     struct Case { const char* text; uint32_t result; };
     const Case cases[] = {
-        {"01:02:03:04", 0x01020304}, {"01.02.03.04", 0x01020304}, {"23;59;59;29", 0x23595929},
-        {"99x99x99x99", 0x99999999}, {"1:02:03:04", 0xFFFFFFFF},  {"0A:00:00:00", 0xFFFFFFFF},
-        {"01:02:03:045", 0xFFFFFFFF}, {"", 0xFFFFFFFF},           {"01:02:03:0 ", 0xFFFFFFFF},
-        {"-1:02:03:04", 0xFFFFFFFF}, {nullptr, 0xFFFFFFFF},
+        {"01:02:03:04", 0x01020304}, {"01.02.03.04", 0x01020304}, {"23;59;59;29", 0x23595969},
+        {"00;01;00;02", 0x00010042}, {"00:01:00;02", 0x00010042}, {"00;01;00:02", 0x00010002},
+        {"00:00:00;39", 0x00000079}, {"00:00:00;40", 0xFFFFFFFF}, {"00:00:00;99", 0xFFFFFFFF},
+        {"00:00:00:45", 0x00000045}, {"99x99x99x99", 0x99999999}, {"1:02:03:04", 0xFFFFFFFF},
+        {"0A:00:00:00", 0xFFFFFFFF}, {"01:02:03:045", 0xFFFFFFFF}, {"", 0xFFFFFFFF},
+        {"01:02:03:0 ", 0xFFFFFFFF}, {"-1:02:03:04", 0xFFFFFFFF}, {nullptr, 0xFFFFFFFF},
     };
     for (const Case& c : cases) {
         HeaderRecord h;
@@ -49,10 +58,16 @@ TEST(HeaderText, TimeCodeTextParsing) {
         EXPECT_EQ(c.result, h.setTimeCodeText(c.text)) << name;
         EXPECT_EQ(c.result == 0xFFFFFFFF ? 0x11111111u : c.result, h.timeCode) << name;
     }
-    // Round trip through the text for decimal codes.
-    HeaderRecord h;
-    h.setTimeCodeText("10:20:30:12");
-    EXPECT_EQ("10:20:30:12", h.timeCodeText());
+    // Round trip through the text, drop frame included.
+    struct Trip { const char* text; const char* back; };
+    for (Trip t : {Trip{"10:20:30:12", "10:20:30:12"}, Trip{"23:59:59;29", "23:59:59;29"},
+                   Trip{"00;01;00;02", "00:01:00;02"}, Trip{"01:00:00;00", "01:00:00;00"}}) {
+        HeaderRecord h;
+        ASSERT_NE(0xFFFFFFFFu, h.setTimeCodeText(t.text)) << t.text;
+        EXPECT_EQ(t.back, h.timeCodeText()) << t.text;
+        const uint32_t value = h.timeCode;
+        EXPECT_EQ(value, h.setTimeCodeText(h.timeCodeText().c_str())) << t.text;
+    }
 }
 
 TEST(HeaderText, FilmEdgeCodeIsTheSixteenBytesFromFilmManufacturer) {

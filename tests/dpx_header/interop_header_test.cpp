@@ -2,12 +2,14 @@
 // read with the library and checked against what each tool was asked for.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
+#include "tests/dpx_header/field_table.h"
 #include "tests/support/memory_streams.h"
 #include "tests/support/testing.h"
 
@@ -155,10 +157,18 @@ TEST_P(InteropHeader, ReadsWhatTheToolWasAskedToWrite) {
         EXPECT_EQ(file.size(), h.getFileSize());
     }
 
-    // Written back in its own byte order, the record gives the file's first 2048 bytes.
+    // Written back in its own byte order, the record gives the file's first
+    // 2048 bytes, but for R32 fields holding a NaN, which are written all ones.
+    std::vector<uint8_t> expected(file.begin(), file.begin() + 2048);
+    for (const dpx_header_test::FieldSpan& f : dpx_header_test::floatFields()) {
+        uint8_t* bytes = &expected[f.offset];
+        const uint32_t bits = c.bigEndian ? uint32_t(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]
+                                          : uint32_t(bytes[3]) << 24 | bytes[2] << 16 | bytes[1] << 8 | bytes[0];
+        if ((bits & 0x7F800000) == 0x7F800000 && (bits & 0x007FFFFF) != 0) std::memset(bytes, 0xFF, 4);
+    }
     kestrix_test::MemoryOutStream out;
     ASSERT_TRUE(h.writeTo(out));
-    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 2048), out.bytes);
+    EXPECT_EQ(expected, out.bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, InteropHeader, ::testing::ValuesIn(interopCases()),

@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <cstring>
+#include <random>
+
+#include "dpx/text_utf8.h"
 
 #include "tests/dpx_reader/fixture.h"
 #include "tests/dpx_reader/reader_support.h"
@@ -75,6 +78,76 @@ TEST(CliInfo, PrintsEveryFieldAsJson) {
                                   "horizontalSampleRate", "verticalSampleRate", "temporalFrameRate", "timeOffset",
                                   "blackLevel", "blackGain", "breakPoint", "whiteLevel", "integrationTimes"})
             EXPECT_TRUE(j.contains(field)) << field;
+    }
+}
+
+// Text fields come out as UTF-8, each on its own: UTF-8 stays, any other
+// text is ISO 8859-1, control characters become U+FFFD.
+TEST(CliInfo, TextFieldsAreUtf8) {
+    kestrix_test::TempDir dir;
+    const Layout l = rgb10(true);
+    const auto data = elementData(l, randomSamples(l, 2));
+    dpx::HeaderRecord h = header(l, data.size());
+    h.setFileName("pl\xC3\xA5t_0001.dpx");
+    h.setProject("Caf\xE9");
+    h.setCreator("a\x01\x1B" "b\x7F\tc");
+    h.setSlateInfo("\xC3\xA5\xE9");
+    h.setFilmEdgeCodeText("KODA01\xE9" "12345");
+    const std::string path = dir.file("text.dpx");
+    kestrix_test::writeFile(path, file(h, data));
+    std::string out;
+    ASSERT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>/dev/null", &out), 0);
+    nlohmann::json j;
+    ASSERT_NO_THROW(j = nlohmann::json::parse(out)) << out;
+    EXPECT_EQ(j["fileName"], "pl\xC3\xA5t_0001.dpx");
+    EXPECT_EQ(j["project"], "Caf\xC3\xA9");
+    EXPECT_EQ(j["creator"], "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\tc");
+    EXPECT_EQ(j["slateInfo"], "\xC3\x83\xC2\xA5\xC3\xA9");
+    EXPECT_EQ(j["prefix"], "\xC3\xA9" "12345");
+    EXPECT_EQ(j["filmEdgeCodeText"], "KODA01\xC3\xA9" "12345");
+}
+
+// Headers whose text fields hold any bytes, and files ffmpeg wrote (their
+// image data lies over the film and television fields), give JSON that
+// parses, each text field being its bytes as UTF-8.
+TEST(CliInfo, AnyTextGivesJsonThatParses) {
+    kestrix_test::TempDir dir;
+    std::vector<std::string> paths;
+    std::mt19937 rng(7);
+    for (int k = 0; k < 8; ++k) {
+        const Layout l = rgb10(k % 2 == 1);
+        const auto data = elementData(l, randomSamples(l, 3));
+        dpx::HeaderRecord h = header(l, data.size());
+        for (char* field : {h.fileName, h.creator, h.slateInfo, h.elements[0].description, h.format})
+            for (int i = 0; i < 32; ++i) field[i] = static_cast<char>(rng() % 255 + 1);
+        paths.push_back(dir.file("random" + std::to_string(k) + ".dpx"));
+        kestrix_test::writeFile(paths.back(), file(h, data));
+    }
+    for (const char* format : {"rgba", "rgb48be", "gbrp10le"}) {
+        std::vector<uint8_t> raw(37 * 11 * 8);
+        for (uint8_t& b : raw) b = static_cast<uint8_t>(rng());
+        paths.push_back(dir.file(std::string("ffmpeg-") + format + ".dpx"));
+        std::string log;
+        ASSERT_TRUE(kestrix_test::ffmpegEncodeRaw(raw, 37, 11, "rgba64le", format, paths.back(), &log)) << log;
+    }
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        InStream in;
+        ASSERT_TRUE(in.open(path.c_str()));
+        dpx::HeaderRecord h;
+        ASSERT_TRUE(h.readFrom(in));
+        in.close();
+        std::string out;
+        ASSERT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>/dev/null", &out), 0);
+        nlohmann::json j;
+        ASSERT_NO_THROW(j = nlohmann::json::parse(out));
+        EXPECT_EQ(j["fileName"], dpx::textFieldUtf8(h.fileName));
+        EXPECT_EQ(j["creator"], dpx::textFieldUtf8(h.creator));
+        EXPECT_EQ(j["format"], dpx::textFieldUtf8(h.format));
+        EXPECT_EQ(j["slateInfo"], dpx::textFieldUtf8(h.slateInfo));
+        EXPECT_EQ(j["elements"][0]["description"], dpx::textFieldUtf8(h.elements[0].description));
+        const std::string edge = h.filmEdgeCodeText();
+        EXPECT_EQ(j["filmEdgeCodeText"], dpx::textUtf8(edge.data(), edge.size()));
     }
 }
 

@@ -3,12 +3,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "dpx/header_record.h"
 #include "photoshop/file_description.h"
 #include "photoshop/metadata_packet.h"
+#include "tests/photoshop/xml_check.h"
 
 namespace {
 
@@ -406,11 +408,79 @@ TEST(MetadataPacket, OneDefaultValueWithoutLineFeeds) {
     EXPECT_NE(value.find("Project: Big &amp; Small&#xA;"), std::string::npos);
 }
 
-TEST(MetadataPacket, TextBytesPassUnconverted) {
+// Each text field is UTF-8 when its bytes are, else ISO 8859-1; characters
+// XML cannot carry become U+FFFD, and escaping follows the conversion.
+TEST(MetadataPacket, TextFieldsAreUtf8EachOnItsOwn) {
     dpx::HeaderRecord h = knownHeader();
+    setText(h.fileName, "pl\xC3\xA5t_0001.dpx");
     setText(h.project, "Caf\xE9");
+    setText(h.creator, "<\x01&\x1B[0m>");
+    setText(h.copyright, "\xA9 Studio\tB");
+    setText(h.elements[0].description, "\xC3\xA5\xE9");  // not UTF-8 as a whole
+    std::memcpy(h.prefix, "\x7F\x85\xE9", 3);
     const std::string packet = kestrix::buildMetadataPacket(h);
-    EXPECT_NE(packet.find("Project: Caf\xE9&#xA;"), std::string::npos);
+    const std::vector<std::string> lines = linesOf(describe(h));
+    EXPECT_EQ(lines[9], "File Name: pl\xC3\xA5t_0001.dpx");
+    EXPECT_EQ(lines[12], "Project: Caf\xC3\xA9");
+    EXPECT_EQ(lines[11], "Creator: &lt;\xEF\xBF\xBD&amp;\xEF\xBF\xBD[0m&gt;");
+    EXPECT_EQ(lines[13], "Copyright: \xC2\xA9 Studio\tB");
+    EXPECT_EQ(lines[34], "Film Edge Code: KD5301\xEF\xBF\xBD\xEF\xBF\xBD\xC3\xA9" "4567890");
+    EXPECT_EQ(lines.back(), "Description: \xC3\x83\xC2\xA5\xC3\xA9");
+    EXPECT_NE(packet.find("Project: Caf\xC3\xA9&#xA;"), std::string::npos);
+}
+
+// The description as an XML parser reads it back: references resolved and
+// line ends normalised to line feeds.
+std::string asParsed(const std::string& description) {
+    std::string text;
+    for (size_t i = 0; i < description.size();) {
+        bool matched = false;
+        for (auto ref : {std::make_pair("&#xA;", '\n'), std::make_pair("&amp;", '&'), std::make_pair("&lt;", '<'),
+                         std::make_pair("&gt;", '>')}) {
+            if (description.compare(i, std::strlen(ref.first), ref.first) == 0) {
+                text += ref.second;
+                i += std::strlen(ref.first);
+                matched = true;
+                break;
+            }
+        }
+        if (matched) continue;
+        if (description[i] == '\r') {
+            text += '\n';
+            i += description.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+            continue;
+        }
+        text += description[i++];
+    }
+    return text;
+}
+
+// Headers of random bytes, and text fields full of markup, controls and
+// broken UTF-8: the packet is well-formed XML and carries the description.
+TEST(MetadataPacket, HostileHeadersGiveWellFormedXml) {
+    std::mt19937 rng(2026);
+    std::vector<dpx::HeaderRecord> headers;
+    for (int round = 0; round < 300; ++round) {
+        dpx::HeaderRecord h;
+        auto* bytes = reinterpret_cast<uint8_t*>(&h);
+        for (size_t i = 0; i < sizeof h; ++i) bytes[i] = static_cast<uint8_t>(rng() % 4 ? rng() : rng() % 32);
+        h.magic = round % 2 ? dpx::kMagicMachine : dpx::kMagicSwapped;
+        h.numberOfElements = static_cast<uint16_t>(round % 10);
+        headers.push_back(h);
+    }
+    dpx::HeaderRecord markup = knownHeader();
+    setText(markup.fileName, "]]><!-- <?x?> &#0; &#xD800; <![CDATA[ \"'");
+    setText(markup.creator, "\xEF\xBB\xBF\xEF\xBF\xBE\xEF\xBF\xBF\xED\xA0\x80\xF4\x90\x80\x80");
+    setText(markup.project, "\x01\x02\x08\x0B\x0C\x1F\x7F\x80\x9F\xFF");
+    setText(markup.copyright, "a\r\nb\rc\nd\te");
+    setText(markup.slateInfo, "</rdf:li></rdf:Alt><x:y>");
+    headers.push_back(markup);
+    for (size_t k = 0; k < headers.size(); ++k) {
+        const std::string packet = kestrix::buildMetadataPacket(headers[k]);
+        const kestrix_test::ParsedXmp parsed = kestrix_test::parseXmp(packet);
+        ASSERT_TRUE(parsed.wellFormed) << "header " << k << ": " << parsed.error;
+        EXPECT_EQ(asParsed(describe(headers[k])), parsed.description) << "header " << k;
+    }
 }
 
 // Every start tag has its end tag, in order: the packet is well-formed.

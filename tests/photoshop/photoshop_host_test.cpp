@@ -13,6 +13,7 @@
 #include "sdk/photoshop/pi_image_modes.h"
 #include "sdk/photoshop/pi_result_codes.h"
 #include "tests/photoshop/dpx_fixture.h"
+#include "tests/photoshop/xml_check.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -122,6 +123,24 @@ TEST_F(PhotoshopHostTest, OpensAnRgbFileWithItsSamplesAndPacket) {
     const std::string packet = kestrix::buildMetadataPacket(header);
     ASSERT_TRUE(d.hasXmp);
     EXPECT_EQ(std::string(d.xmp.begin(), d.xmp.end()), packet);
+}
+
+// A UTF-8 file name and a Latin-1 project reach the document's metadata as
+// the characters they are, in a packet an XML parser reads.
+TEST_F(PhotoshopHostTest, HeaderTextReachesTheDocumentAsUtf8) {
+    DpxFixture f;
+    f.edit = [](dpx::HeaderRecord& h) {
+        h.setFileName("pl\xC3\xA5t_0001.dpx");
+        h.setProject("Caf\xE9 \x01<1>");
+    };
+    const ps::OpenReport report = host->open(file("text.dpx", f, nullptr));
+    ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+    ASSERT_TRUE(report.document.hasXmp);
+    const kestrix_test::ParsedXmp xmp =
+        kestrix_test::parseXmp(std::string(report.document.xmp.begin(), report.document.xmp.end()));
+    ASSERT_TRUE(xmp.wellFormed) << xmp.error;
+    EXPECT_NE(xmp.description.find("\nFile Name: pl\xC3\xA5t_0001.dpx\n"), std::string::npos) << xmp.description;
+    EXPECT_NE(xmp.description.find("\nProject: Caf\xC3\xA9 \xEF\xBF\xBD<1>\n"), std::string::npos) << xmp.description;
 }
 
 TEST_F(PhotoshopHostTest, ModifierKeysChooseTheFourthChannel) {

@@ -1,5 +1,6 @@
 // Files made by ffmpeg and GraphicsMagick open in the simulated Photoshop
-// with every sample equal to ffmpeg's own decode, in the host's range.
+// with every sample equal to ffmpeg's own decode, in the host's range, and
+// with an XMP packet an XML parser reads.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 
 #include "hosts/photoshop/photoshop_host.h"
 #include "photoshop/host_range.h"
+#include "tests/photoshop/xml_check.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -62,6 +64,13 @@ void expectOpensAsFfmpegDecodes(ps::PhotoshopHost& host, const std::string& path
     size_t differing = 0;
     for (size_t i = 0; i < expected.size(); ++i) differing += report.document.samples[i] != expected[i];
     EXPECT_EQ(differing, 0u);
+    // The header's XMP packet reads with an XML parser, whatever bytes the
+    // tool left in the text fields.
+    ASSERT_TRUE(report.document.hasXmp);
+    const kestrix_test::ParsedXmp xmp =
+        kestrix_test::parseXmp(std::string(report.document.xmp.begin(), report.document.xmp.end()));
+    EXPECT_TRUE(xmp.wellFormed) << xmp.error;
+    EXPECT_EQ(xmp.description.rfind("Kestrix File Description\n\nByte Order: ", 0), 0u) << xmp.description;
 }
 
 TEST(PhotoshopInterop, FfmpegFilesOpenAsFfmpegDecodesThem) {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dpx/text_field.h"
+#include "dpx/text_utf8.h"
 
 namespace kestrix_dpx {
 
@@ -14,7 +14,7 @@ Json number(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 template <size_t N>
 Json text(const char (&field)[N]) {
-    return dpx::textFieldString(field);
+    return dpx::textFieldUtf8(field);
 }
 
 Json elementJson(const dpx::ElementRecord& e) {
@@ -116,7 +116,8 @@ Json headerJson(const dpx::HeaderRecord& h) {
     j["elementCount"] = h.elementCount();
     j["timeCodeText"] = h.timeCodeText();
     j["userBitsText"] = h.userBitsText();
-    j["filmEdgeCodeText"] = h.filmEdgeCodeText();
+    const std::string edge = h.filmEdgeCodeText();
+    j["filmEdgeCodeText"] = dpx::textUtf8(edge.data(), edge.size());
     return j;
 }
 

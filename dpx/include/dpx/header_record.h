@@ -123,18 +123,18 @@ struct HeaderRecord : HeaderAccessors<HeaderRecord> {
     int timeCodeText(char* buffer) const;     // buffer >= 12 bytes; returns 11
     int userBitsText(char* buffer) const;     // buffer >= 12 bytes; returns 11
     void filmEdgeCodeText(char* buffer) const;  // buffer >= 17 bytes
-    std::string timeCodeText() const;         // "HH:MM:SS:FF", hex digits as stored
+    std::string timeCodeText() const;         // "HH:MM:SS:FF", hex digits as stored; drop frame "HH:MM:SS;FF"
     std::string userBitsText() const;
     std::string filmEdgeCodeText() const;     // the 16 bytes, bounded at a zero byte
     void setFilmEdgeCodeText(const char* text);  // at most 16 bytes, zero-padded
 
     // Writing.
     void reset();
-    bool writeTo(OutStream& stream);
+    bool writeTo(OutStream& stream);          // a NaN R32 field goes out as 0xFFFFFFFF
     // Local time as "YYYY:MM:DD:HH:MM:SS" and the zone name, cut to 24 bytes.
     void setCreationTime(int64_t secondsSinceEpoch);
     void setSourceTime(int64_t secondsSinceEpoch);
-    uint32_t setTimeCodeText(const char* text);  // parsed value or 0xFFFFFFFF
+    uint32_t setTimeCodeText(const char* text);  // parsed value or 0xFFFFFFFF; ';' before FF: drop frame
     void recountElements();
     bool writeFinalFields(OutStream& stream);
 };
