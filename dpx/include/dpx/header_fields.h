@@ -65,25 +65,40 @@ using ElementField = FieldDescription<ElementRecord>;
 
 namespace field_detail {
 
+// The type and number of values of a record member, from its declaration.
+template <FieldType T, size_t N>
+struct ShapeOf {
+    static constexpr FieldType type = T;
+    static constexpr size_t count = N;
+};
 template <class T> struct Shape;
-template <> struct Shape<uint8_t> { static constexpr FieldType type = FieldType::U8; static constexpr size_t count = 1; };
-template <> struct Shape<uint16_t> { static constexpr FieldType type = FieldType::U16; static constexpr size_t count = 1; };
-template <> struct Shape<uint32_t> { static constexpr FieldType type = FieldType::U32; static constexpr size_t count = 1; };
-template <> struct Shape<float> { static constexpr FieldType type = FieldType::R32; static constexpr size_t count = 1; };
-template <class T, size_t N> struct Shape<T[N]> { static constexpr FieldType type = Shape<T>::type; static constexpr size_t count = N; };
-template <size_t N> struct Shape<char[N]> { static constexpr FieldType type = FieldType::Ascii; static constexpr size_t count = N; };
-template <size_t N> struct Shape<uint8_t[N]> { static constexpr FieldType type = FieldType::Reserved; static constexpr size_t count = N; };
-template <size_t N> struct Shape<ElementRecord[N]> { static constexpr FieldType type = FieldType::Elements; static constexpr size_t count = N; };
+template <> struct Shape<uint8_t> : ShapeOf<FieldType::U8, 1> {};
+template <> struct Shape<uint16_t> : ShapeOf<FieldType::U16, 1> {};
+template <> struct Shape<uint32_t> : ShapeOf<FieldType::U32, 1> {};
+template <> struct Shape<float> : ShapeOf<FieldType::R32, 1> {};
+template <class T, size_t N> struct Shape<T[N]> : ShapeOf<Shape<T>::type, N> {};
+template <size_t N> struct Shape<char[N]> : ShapeOf<FieldType::Ascii, N> {};
+template <size_t N> struct Shape<uint8_t[N]> : ShapeOf<FieldType::Reserved, N> {};
+template <size_t N> struct Shape<ElementRecord[N]> : ShapeOf<FieldType::Elements, N> {};
 
 template <class Record, class T>
 constexpr FieldDescription<Record> describe(const char* name, size_t offset, uint32_t undefined,
                                             uint32_t reset, const char* resetText) {
-    return {name,      static_cast<uint16_t>(offset), Shape<T>::type, static_cast<uint16_t>(Shape<T>::count),
-            undefined, reset,                         resetText,      false};
+    FieldDescription<Record> f{};
+    f.name = name;
+    f.offset = static_cast<uint16_t>(offset);
+    f.type = Shape<T>::type;
+    f.count = static_cast<uint16_t>(Shape<T>::count);
+    f.undefined = undefined;
+    f.reset = reset;
+    f.resetText = resetText;
+    f.keepsFileOrder = false;
+    return f;
 }
 
 template <class Record, class T>
-constexpr FieldDescription<Record> number(const char* name, size_t offset, uint32_t undefined, uint32_t reset) {
+constexpr FieldDescription<Record> number(const char* name, size_t offset, uint32_t undefined,
+                                          uint32_t reset) {
     static_assert(isNumberField(Shape<T>::type), "a U8, U16, U32 or R32 field");
     return describe<Record, T>(name, offset, undefined, reset, nullptr);
 }
@@ -116,7 +131,8 @@ constexpr bool describesRecord(const FieldDescription<Record> (&fields)[N]) {
     size_t at = 0;
     for (const FieldDescription<Record>& f : fields) {
         if (f.offset != at) return false;
-        if (isNumberField(f.type) && ((f.undefined | f.reset) & ~valueMask(f.type)) != 0) return false;
+        if (isNumberField(f.type) && ((f.undefined | f.reset) & ~valueMask(f.type)) != 0)
+            return false;
         if (f.type == FieldType::Ascii && f.resetText == nullptr) return false;
         at += f.size();
     }
@@ -125,10 +141,12 @@ constexpr bool describesRecord(const FieldDescription<Record> (&fields)[N]) {
 
 }  // namespace field_detail
 
-#define KESTRIX_DPX_NUMBER(Record, field, undefined, reset) \
-    ::dpx::field_detail::number<Record, decltype(Record::field)>(#field, offsetof(Record, field), undefined, reset)
-#define KESTRIX_DPX_TEXT(Record, field, resetText) \
-    ::dpx::field_detail::text<Record, decltype(Record::field)>(#field, offsetof(Record, field), resetText)
+#define KESTRIX_DPX_NUMBER(Record, field, undefined, reset)                                       \
+    ::dpx::field_detail::number<Record, decltype(Record::field)>(#field, offsetof(Record, field), \
+                                                                 undefined, reset)
+#define KESTRIX_DPX_TEXT(Record, field, resetText)                                              \
+    ::dpx::field_detail::text<Record, decltype(Record::field)>(#field, offsetof(Record, field), \
+                                                               resetText)
 #define KESTRIX_DPX_OTHER(Record, field) \
     ::dpx::field_detail::other<Record, decltype(Record::field)>(#field, offsetof(Record, field))
 
@@ -136,9 +154,11 @@ constexpr bool describesRecord(const FieldDescription<Record> (&fields)[N]) {
 inline constexpr ElementField kElementFields[] = {
     KESTRIX_DPX_NUMBER(ElementRecord, dataSign, kUndefinedU32, kUndefinedU32),
     KESTRIX_DPX_NUMBER(ElementRecord, lowData, kUndefinedU32, kUndefinedU32),
-    KESTRIX_DPX_NUMBER(ElementRecord, lowQuantity, kUndefinedQuantityBits, kUndefinedQuantityBits),
+    KESTRIX_DPX_NUMBER(ElementRecord, lowQuantity, kUndefinedQuantityBits,
+                       kUndefinedQuantityBits),
     KESTRIX_DPX_NUMBER(ElementRecord, highData, kUndefinedU32, kUndefinedU32),
-    KESTRIX_DPX_NUMBER(ElementRecord, highQuantity, kUndefinedQuantityBits, kUndefinedQuantityBits),
+    KESTRIX_DPX_NUMBER(ElementRecord, highQuantity, kUndefinedQuantityBits,
+                       kUndefinedQuantityBits),
     KESTRIX_DPX_NUMBER(ElementRecord, descriptor, kUndefinedU8, kUndefinedU8),
     KESTRIX_DPX_NUMBER(ElementRecord, transfer, kUndefinedU8, kUndefinedU8),
     KESTRIX_DPX_NUMBER(ElementRecord, colorimetric, kUndefinedU8, kUndefinedU8),
@@ -154,7 +174,8 @@ inline constexpr ElementField kElementFields[] = {
 // The whole header (offsets from the file's start).
 inline constexpr HeaderField kHeaderFields[] = {
     // File information section.
-    field_detail::keptInFileOrder(KESTRIX_DPX_NUMBER(HeaderRecord, magic, kUndefinedU32, kMagicMachine)),
+    field_detail::keptInFileOrder(
+        KESTRIX_DPX_NUMBER(HeaderRecord, magic, kUndefinedU32, kMagicMachine)),
     KESTRIX_DPX_NUMBER(HeaderRecord, imageOffset, kUndefinedU32, kUndefinedU32),
     KESTRIX_DPX_TEXT(HeaderRecord, version, "V2.0"),
     KESTRIX_DPX_NUMBER(HeaderRecord, fileSize, kUndefinedU32, 2052),  // replaced when writing finishes
@@ -235,8 +256,10 @@ inline constexpr HeaderField kHeaderFields[] = {
 #undef KESTRIX_DPX_TEXT
 #undef KESTRIX_DPX_OTHER
 
-static_assert(field_detail::describesRecord(kElementFields), "every byte of an element record, once");
-static_assert(field_detail::describesRecord(kHeaderFields), "every byte of the header, once");
+static_assert(field_detail::describesRecord(kElementFields),
+              "each byte of an element record once, each value within its width");
+static_assert(field_detail::describesRecord(kHeaderFields),
+              "each byte of the header once, each value within its width");
 
 // Where value `k` of `field` starts in its record.
 template <class Record>
@@ -249,7 +272,7 @@ constexpr size_t fieldValueOffset(const FieldDescription<Record>& field, int k) 
 template <class Record>
 uint32_t fieldBits(const Record& record, const FieldDescription<Record>& field, int k = 0) {
     if (!isNumberField(field.type) || k < 0 || k >= field.count) return field.undefined;
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(&record) + fieldValueOffset(field, k);
+    const auto* at = reinterpret_cast<const unsigned char*>(&record) + fieldValueOffset(field, k);
     switch (field.type) {
     case FieldType::U8: return *at;
     case FieldType::U16: {
