@@ -124,6 +124,19 @@ inline std::vector<LayoutField> elementLayout() {
     };
 }
 
+// The little-endian value of `size` bytes (at most 4) at `at`.
+inline uint32_t littleEndianValue(const uint8_t* at, size_t size) {
+    uint32_t v = 0;
+    for (size_t k = 0; k < size; ++k) v |= uint32_t(at[k]) << (8 * k);
+    return v;
+}
+
+// Fills `size` bytes so that each differs from its neighbours.
+inline void fillPattern(void* bytes, size_t size) {
+    auto* b = static_cast<uint8_t*>(bytes);
+    for (size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(i * 31 + 7 + (i >> 8));
+}
+
 struct FieldSpan {
     std::string name;
     size_t offset;

@@ -16,6 +16,7 @@ namespace {
 
 using dpx::FieldType;
 using dpx_header_test::LayoutField;
+using dpx_header_test::littleEndianValue;
 
 std::string typeName(FieldType type) {
     switch (type) {
@@ -56,16 +57,8 @@ TEST(HeaderFields, ElementTableAgreesWithTheLayoutFieldByField) {
 // A record whose every byte differs from its neighbours.
 dpx::HeaderRecord patternRecord() {
     dpx::HeaderRecord h;
-    auto* b = reinterpret_cast<uint8_t*>(&h);
-    for (size_t i = 0; i < sizeof h; ++i) b[i] = static_cast<uint8_t>(i * 31 + 7 + (i >> 8));
+    dpx_header_test::fillPattern(&h, sizeof h);
     return h;
-}
-
-// Little-endian value of `size` bytes at `at`.
-uint32_t bytesValue(const uint8_t* at, size_t size) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < size; ++k) v |= uint32_t(at[k]) << (8 * k);
-    return v;
 }
 
 template <class Record, size_t N>
@@ -81,7 +74,8 @@ void expectReadersTakeTheLayoutsBytes(const Record& record, const dpx::FieldDesc
             const size_t size = dpx_header_test::valueSize(l.type);
             const int n = static_cast<int>(l.size / size);
             for (int k = 0; k < n; ++k)
-                EXPECT_EQ(bytesValue(bytes + l.offset + size_t(k) * size, size), dpx::fieldBits(record, f, k))
+                EXPECT_EQ(littleEndianValue(bytes + l.offset + size_t(k) * size, size),
+                          dpx::fieldBits(record, f, k))
                     << what << "[" << k << "]";
             for (int k : {-1, n, 1000})
                 EXPECT_EQ(f.undefined, dpx::fieldBits(record, f, k)) << what << " value " << k << " undefined";

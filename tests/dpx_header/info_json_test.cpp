@@ -43,21 +43,15 @@ TEST(InfoJson, KeysAreTheFieldsInFileOrderThenTheDerivedValues) {
 // Every byte of the record different from its neighbours.
 dpx::HeaderRecord patternRecord(bool big) {
     dpx::HeaderRecord h;
-    auto* b = reinterpret_cast<uint8_t*>(&h);
-    for (size_t i = 0; i < sizeof h; ++i) b[i] = static_cast<uint8_t>(i * 37 + 11 + (i >> 7));
+    dpx_header_test::fillPattern(&h, sizeof h);
     h.magic = big ? dpx::kMagicSwapped : dpx::kMagicMachine;
     return h;
 }
 
-uint32_t bytesValue(const uint8_t* at, size_t size) {
-    uint32_t v = 0;
-    for (size_t k = 0; k < size; ++k) v |= uint32_t(at[k]) << (8 * k);
-    return v;
-}
 
 // What a value of `type` at `at` must print as.
 Json expectedValue(const uint8_t* at, const std::string& type) {
-    const uint32_t bits = bytesValue(at, dpx_header_test::valueSize(type));
+    const uint32_t bits = dpx_header_test::littleEndianValue(at, dpx_header_test::valueSize(type));
     if (type != "R32") return bits;
     float f;
     std::memcpy(&f, &bits, 4);
