@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dpx/code_lists.h"
+#include "dpx/header_undefined.h"
 #include "dpx/text_utf8.h"
 
 namespace kestrix {
@@ -22,9 +23,9 @@ public:
     }
     void empty() { end(); }
 
-    void text(const char* label, const char* field, size_t width) {
+    void text(const char* label, const std::string& value) {
         text_ += label;
-        appendFileText(field, dpx::textFieldLength(field, width));
+        appendFileText(value.data(), value.size());
         end();
     }
     void unsignedValue(const char* label, uint32_t value) {
@@ -92,26 +93,26 @@ private:
 void describeFile(const dpx::HeaderRecord& h, DescriptionWriter& w) {
     w.line("Kestrix File Description");
     w.empty();
-    w.code("Byte Order: ", h.magic == dpx::kMagicMachine ? "Little Endian" : "Big Endian");
-    w.text("Version: ", h.version, sizeof h.version);
-    w.unsignedValue("File Size: ", h.fileSize);
+    w.code("Byte Order: ", h.getMagic() == dpx::kMagicMachine ? "Little Endian" : "Big Endian");
+    w.text("Version: ", h.getVersion());
+    w.unsignedValue("File Size: ", h.getFileSize());
     w.append("Ditto Key: ");
-    w.appendUnsigned(h.dittoKey);
-    w.append(h.dittoKey != 0 ? " (new frame)" : " (same as previous frame)");
+    w.appendUnsigned(h.getDittoKey());
+    w.append(h.getDittoKey() != 0 ? " (new frame)" : " (same as previous frame)");
     w.end();
-    w.unsignedValue("Generic Size: ", h.genericSize);
-    w.unsignedValue("Industry Size: ", h.industrySize);
-    w.unsignedValue("User Size: ", h.userSize);
-    w.text("File Name: ", h.fileName, sizeof h.fileName);
-    w.text("Creation Date: ", h.creationDate, sizeof h.creationDate);
-    w.text("Creator: ", h.creator, sizeof h.creator);
-    w.text("Project: ", h.project, sizeof h.project);
-    w.text("Copyright: ", h.copyright, sizeof h.copyright);
+    w.unsignedValue("Generic Size: ", h.getGenericSize());
+    w.unsignedValue("Industry Size: ", h.getIndustrySize());
+    w.unsignedValue("User Size: ", h.getUserSize());
+    w.text("File Name: ", h.getFileName());
+    w.text("Creation Date: ", h.getCreationDate());
+    w.text("Creator: ", h.getCreator());
+    w.text("Project: ", h.getProject());
+    w.text("Copyright: ", h.getCopyright());
     char key[16];
-    std::snprintf(key, sizeof key, "%x", static_cast<unsigned>(h.encryptKey));
+    std::snprintf(key, sizeof key, "%x", static_cast<unsigned>(h.getEncryptKey()));
     w.append("Encrypt Key: 0x");
     w.append(key);
-    if (h.encryptKey == 0xFFFFFFFF) w.append(" (unencrypted)");
+    if (h.getEncryptKey() == dpx::kUndefinedU32) w.append(" (unencrypted)");
     w.end();
     w.empty();
 }
@@ -119,35 +120,34 @@ void describeFile(const dpx::HeaderRecord& h, DescriptionWriter& w) {
 void describeImage(const dpx::HeaderRecord& h, DescriptionWriter& w) {
     w.unsignedValue("Width: ", h.imageWidth());
     w.unsignedValue("Height: ", h.imageHeight());
-    w.code("Image Orientation: ", dpx::orientationText(h.imageOrientation));
-    w.unsignedValue("Number of Elements: ", h.numberOfElements);
-    w.unsignedValue("Pixels Per Line: ", h.pixelsPerLine);
-    w.unsignedValue("Lines Per Element: ", h.linesPerElement);
+    w.code("Image Orientation: ", dpx::orientationText(h.getImageOrientation()));
+    w.unsignedValue("Number of Elements: ", h.getNumberOfElements());
+    w.unsignedValue("Pixels Per Line: ", h.getPixelsPerLine());
+    w.unsignedValue("Lines Per Element: ", h.getLinesPerElement());
     w.empty();
 }
 
 void describeSource(const dpx::HeaderRecord& h, DescriptionWriter& w) {
-    w.pair("Offset: ", h.xOffset, h.yOffset);
-    w.pair("Center: ", h.xCenter, h.yCenter);
-    w.pair("Original Size: ", h.xOriginalSize, h.yOriginalSize);
-    w.text("Source Image File Name: ", h.sourceImageFileName, sizeof h.sourceImageFileName);
-    w.text("Source Date: ", h.sourceDate, sizeof h.sourceDate);
-    w.text("Input Device: ", h.inputDevice, sizeof h.inputDevice);
-    w.text("Input Device Serial Number: ", h.inputDeviceSerialNumber,
-           sizeof h.inputDeviceSerialNumber);
+    w.pair("Offset: ", h.getXOffset(), h.getYOffset());
+    w.pair("Center: ", h.getXCenter(), h.getYCenter());
+    w.pair("Original Size: ", h.getXOriginalSize(), h.getYOriginalSize());
+    w.text("Source Image File Name: ", h.getSourceImageFileName());
+    w.text("Source Date: ", h.getSourceDate());
+    w.text("Input Device: ", h.getInputDevice());
+    w.text("Input Device Serial Number: ", h.getInputDeviceSerialNumber());
     w.append("Border: [");
     for (int i = 0; i < 4; ++i) {
         if (i > 0) w.append(", ");
-        w.appendUnsigned(h.border[i]);
+        w.appendUnsigned(h.getBorder(i));
     }
     w.append("]");
     w.end();
     w.append("Pixel Aspect Ratio: ");
-    w.appendUnsigned(h.pixelAspectRatio[0]);
+    w.appendUnsigned(h.getPixelAspectRatio(0));
     w.append(" / ");
-    w.appendUnsigned(h.pixelAspectRatio[1]);
+    w.appendUnsigned(h.getPixelAspectRatio(1));
     w.end();
-    w.pair("Scanned Size: ", h.xScannedSize, h.yScannedSize);
+    w.pair("Scanned Size: ", h.getXScannedSize(), h.getYScannedSize());
     w.empty();
 }
 
@@ -155,59 +155,57 @@ void describeFilmAndTelevision(const dpx::HeaderRecord& h, DescriptionWriter& w)
     char edge[17];
     h.filmEdgeCodeText(edge);
     w.escapedCText("Film Edge Code: ", edge);
-    w.text("Format: ", h.format, sizeof h.format);
-    w.unsignedValue("Frame Position: ", h.framePosition);
-    w.unsignedValue("Sequence Length: ", h.sequenceLength);
-    w.unsignedValue("Held Count: ", h.heldCount);
-    w.real("Frame Rate: ", h.frameRate);
-    w.real("Shutter Angle: ", h.shutterAngle);
-    w.text("Frame ID: ", h.frameId, sizeof h.frameId);
-    w.text("Slate Info: ", h.slateInfo, sizeof h.slateInfo);
+    w.text("Format: ", h.getFormat());
+    w.unsignedValue("Frame Position: ", h.getFramePosition());
+    w.unsignedValue("Sequence Length: ", h.getSequenceLength());
+    w.unsignedValue("Held Count: ", h.getHeldCount());
+    w.real("Frame Rate: ", h.getFrameRate());
+    w.real("Shutter Angle: ", h.getShutterAngle());
+    w.text("Frame ID: ", h.getFrameId());
+    w.text("Slate Info: ", h.getSlateInfo());
     char timeCode[12];
     h.timeCodeText(timeCode);
     w.escapedCText("Time Code: ", timeCode);
     char userBits[12];
     h.userBitsText(userBits);
     w.escapedCText("User Bits: ", userBits);
-    w.code("Interlaced: ", h.interlaced == 1 ? "Yes" : "No");
-    w.unsignedValue("Field Number: ", h.fieldNumber);
-    w.code("Signal: ", dpx::videoSignalText(h.videoSignal));
-    w.real("Horizontal Sample Rate: ", h.horizontalSampleRate);
-    w.real("Vertical Sample Rate: ", h.verticalSampleRate);
-    w.real("Temporal Frame Rate: ", h.temporalFrameRate);
-    w.real("Time Offset: ", h.timeOffset);
-    w.real("Gamma: ", h.gamma);
-    w.real("Black Level: ", h.blackLevel);
-    w.real("Black Gain: ", h.blackGain);
-    w.real("Break Point: ", h.breakPoint);
-    w.real("White Level: ", h.whiteLevel);
-    w.real("Integration Times: ", h.integrationTimes);
+    w.code("Interlaced: ", h.getInterlaced() == 1 ? "Yes" : "No");
+    w.unsignedValue("Field Number: ", h.getFieldNumber());
+    w.code("Signal: ", dpx::videoSignalText(h.getVideoSignal()));
+    w.real("Horizontal Sample Rate: ", h.getHorizontalSampleRate());
+    w.real("Vertical Sample Rate: ", h.getVerticalSampleRate());
+    w.real("Temporal Frame Rate: ", h.getTemporalFrameRate());
+    w.real("Time Offset: ", h.getTimeOffset());
+    w.real("Gamma: ", h.getGamma());
+    w.real("Black Level: ", h.getBlackLevel());
+    w.real("Black Gain: ", h.getBlackGain());
+    w.real("Break Point: ", h.getBreakPoint());
+    w.real("White Level: ", h.getWhiteLevel());
+    w.real("Integration Times: ", h.getIntegrationTimes());
 }
 
-void describeElement(const dpx::ElementRecord& e, int number, DescriptionWriter& w) {
+void describeElement(const dpx::HeaderRecord& h, int i, DescriptionWriter& w) {
     w.empty();
     w.empty();
     w.append("=Element ");
-    w.appendUnsigned(static_cast<uint32_t>(number));
+    w.appendUnsigned(static_cast<uint32_t>(i + 1));
     w.append("=");
     w.end();
-    w.code("Signed: ", e.dataSign != 0 ? "Yes" : "No");
-    w.unsignedValue("Low Data: ", e.lowData);
-    w.real("Low Quantity: ", e.lowQuantity);
-    w.unsignedValue("High Data: ", e.highData);
-    w.real("High Quantity: ", e.highQuantity);
-    w.code("Descriptor: ", dpx::descriptorText(e.descriptor));
-    w.code("Transfer: ", dpx::transferText(e.transfer));
-    w.code("Colorimetric: ", dpx::transferText(e.colorimetric));
-    w.unsignedValue("Bit Depth: ", e.bitDepth);
-    w.code("Packing: ", dpx::packingText(e.packing));
-    w.code("Encoding: ", dpx::encodingText(e.encoding));
-    w.unsignedValue("Data Offset: ", e.dataOffset);
-    w.unsignedValue("End of Line Padding: ",
-                    e.endOfLinePadding == 0xFFFFFFFF ? 0 : e.endOfLinePadding);
-    w.unsignedValue("End of Image Padding: ",
-                    e.endOfImagePadding == 0xFFFFFFFF ? 0 : e.endOfImagePadding);
-    w.text("Description: ", e.description, sizeof e.description);
+    w.code("Signed: ", h.getDataSign(i) != 0 ? "Yes" : "No");
+    w.unsignedValue("Low Data: ", h.getLowData(i));
+    w.real("Low Quantity: ", h.getLowQuantity(i));
+    w.unsignedValue("High Data: ", h.getHighData(i));
+    w.real("High Quantity: ", h.getHighQuantity(i));
+    w.code("Descriptor: ", dpx::descriptorText(h.getDescriptor(i)));
+    w.code("Transfer: ", dpx::transferText(h.getTransfer(i)));
+    w.code("Colorimetric: ", dpx::transferText(h.getColorimetric(i)));
+    w.unsignedValue("Bit Depth: ", h.getBitDepth(i));
+    w.code("Packing: ", dpx::packingText(h.getPacking(i)));
+    w.code("Encoding: ", dpx::encodingText(h.getEncoding(i)));
+    w.unsignedValue("Data Offset: ", h.getDataOffset(i));
+    w.unsignedValue("End of Line Padding: ", h.endOfLinePaddingBytes(i));
+    w.unsignedValue("End of Image Padding: ", h.endOfImagePaddingBytes(i));
+    w.text("Description: ", h.getDescription(i));
 }
 
 }  // namespace
@@ -232,9 +230,9 @@ void appendFileDescription(const dpx::HeaderRecord& header, std::string& out) {
     describeImage(header, w);
     describeSource(header, w);
     describeFilmAndTelevision(header, w);
-    const int blocks = header.numberOfElements < dpx::kMaxElements ? header.numberOfElements
-                                                                   : dpx::kMaxElements;
-    for (int i = 1; i <= blocks; ++i) describeElement(header.elements[i - 1], i, w);
+    const int count = header.getNumberOfElements();
+    const int blocks = count < dpx::kMaxElements ? count : dpx::kMaxElements;
+    for (int i = 0; i < blocks; ++i) describeElement(header, i, w);
     out += text;
 }
 

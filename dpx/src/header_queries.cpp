@@ -2,6 +2,7 @@
 #include "dpx/header_record.h"
 
 #include "dpx/code_lists.h"
+#include "dpx/header_undefined.h"
 
 namespace dpx {
 
@@ -61,20 +62,20 @@ uint32_t HeaderRecord::imageHeight() const {
 int HeaderRecord::elementCount() const {
     if (numberOfElements >= 1 && numberOfElements <= 8) return numberOfElements;
     int n = 0;
-    while (n < kMaxElements && elements[n].descriptor != 0xFF) ++n;
+    while (n < kMaxElements && elements[n].descriptor != kUndefinedU8) ++n;
     return n;
 }
 
 uint32_t HeaderRecord::endOfImagePaddingBytes(int element) const {
-    if (!validIndex(element)) return 0xFFFFFFFF;
+    if (!validIndex(element)) return kUndefinedU32;
     uint32_t v = elements[element].endOfImagePadding;
-    return v == 0xFFFFFFFF ? 0 : v;
+    return v == kUndefinedU32 ? 0 : v;
 }
 
 uint32_t HeaderRecord::endOfLinePaddingBytes(int element) const {
     if (!validIndex(element)) return 0;
     uint32_t v = elements[element].endOfLinePadding;
-    return v == 0xFFFFFFFF ? 0 : v;
+    return v == kUndefinedU32 ? 0 : v;
 }
 
 bool HeaderRecord::isRunLengthEncoded(int element) const {

@@ -1,10 +1,28 @@
 // Reading a header from a stream and bringing it into machine order.
 #include "dpx/header_record.h"
 
-#include "internal/byte_order.h"
+#include <algorithm>
+
+#include "dpx/header_fields.h"
 #include "dpx/stream.h"
 
 namespace dpx {
+
+namespace {
+
+template <class Record, size_t N>
+void reverseNumberFields(Record& record, const FieldDescription<Record> (&fields)[N]) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    for (const FieldDescription<Record>& f : fields) {
+        if (!isNumberField(f.type) || f.keepsFileOrder) continue;
+        for (int k = 0; k < f.count; ++k) {
+            unsigned char* value = bytes + fieldValueOffset(f, k);
+            std::reverse(value, value + fieldValueSize(f.type));
+        }
+    }
+}
+
+}  // namespace
 
 bool HeaderRecord::isDpxMagic(uint32_t value) {
     return value == kMagicMachine || value == kMagicSwapped;
@@ -18,64 +36,13 @@ bool HeaderRecord::readFrom(InStream& stream) {
     return convertByteOrder();
 }
 
+// Every number field reversed in place, in all eight elements whether used
+// or not; the magic, texts and reserved bytes keep their bytes.
 bool HeaderRecord::convertByteOrder() {
     if (!isDpxMagic(magic)) return false;
     if (magic == kMagicMachine) return true;
-
-    swapInPlace(imageOffset);
-    swapInPlace(fileSize);
-    swapInPlace(dittoKey);
-    swapInPlace(genericSize);
-    swapInPlace(industrySize);
-    swapInPlace(userSize);
-    swapInPlace(encryptKey);
-
-    swapInPlace(imageOrientation);
-    swapInPlace(numberOfElements);
-    swapInPlace(pixelsPerLine);
-    swapInPlace(linesPerElement);
-    for (ElementRecord& e : elements) {
-        swapInPlace(e.dataSign);
-        swapInPlace(e.lowData);
-        swapInPlace(e.lowQuantity);
-        swapInPlace(e.highData);
-        swapInPlace(e.highQuantity);
-        swapInPlace(e.packing);
-        swapInPlace(e.encoding);
-        swapInPlace(e.dataOffset);
-        swapInPlace(e.endOfLinePadding);
-        swapInPlace(e.endOfImagePadding);
-    }
-
-    swapInPlace(xOffset);
-    swapInPlace(yOffset);
-    swapInPlace(xCenter);
-    swapInPlace(yCenter);
-    swapInPlace(xOriginalSize);
-    swapInPlace(yOriginalSize);
-    for (uint16_t& b : border) swapInPlace(b);
-    for (uint32_t& r : pixelAspectRatio) swapInPlace(r);
-    swapInPlace(xScannedSize);
-    swapInPlace(yScannedSize);
-
-    swapInPlace(framePosition);
-    swapInPlace(sequenceLength);
-    swapInPlace(heldCount);
-    swapInPlace(frameRate);
-    swapInPlace(shutterAngle);
-
-    swapInPlace(timeCode);
-    swapInPlace(userBits);
-    swapInPlace(horizontalSampleRate);
-    swapInPlace(verticalSampleRate);
-    swapInPlace(temporalFrameRate);
-    swapInPlace(timeOffset);
-    swapInPlace(gamma);
-    swapInPlace(blackLevel);
-    swapInPlace(blackGain);
-    swapInPlace(breakPoint);
-    swapInPlace(whiteLevel);
-    swapInPlace(integrationTimes);
+    reverseNumberFields(*this, kHeaderFields);
+    for (ElementRecord& e : elements) reverseNumberFields(e, kElementFields);
     return true;
 }
 

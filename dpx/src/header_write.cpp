@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "dpx/header_fields.h"
+#include "dpx/text_field.h"
 #include "internal/byte_order.h"
 #include "dpx/stream.h"
 
@@ -12,35 +14,36 @@ namespace dpx {
 
 namespace {
 
-constexpr uint32_t kUndefined32 = 0xFFFFFFFF;
-constexpr uint16_t kUndefined16 = 0xFFFF;
-
-float undefinedFloat() {
-    const uint32_t bits = 0x7FC00000;
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
+template <typename T>
+void store(unsigned char* at, T value) {
+    std::memcpy(at, &value, sizeof value);
 }
 
-// 0xFFFFFFFF converted to float.
-constexpr float kUndefinedQuantity = 4294967296.0f;
+// One value of a number field, in machine order.
+void storeBits(unsigned char* at, FieldType type, uint32_t bits) {
+    switch (type) {
+    case FieldType::U8: store(at, static_cast<uint8_t>(bits)); break;
+    case FieldType::U16: store(at, static_cast<uint16_t>(bits)); break;
+    default: store(at, bits); break;
+    }
+}
 
-void resetElement(ElementRecord& e) {
-    e.dataSign = kUndefined32;
-    e.lowData = kUndefined32;
-    e.lowQuantity = kUndefinedQuantity;
-    e.highData = kUndefined32;
-    e.highQuantity = kUndefinedQuantity;
-    e.descriptor = 0xFF;
-    e.transfer = 0xFF;
-    e.colorimetric = 0xFF;
-    e.bitDepth = 0xFF;
-    e.packing = kUndefined16;
-    e.encoding = kUndefined16;
-    e.dataOffset = kUndefined32;
-    e.endOfLinePadding = kUndefined32;
-    e.endOfImagePadding = kUndefined32;
-    std::memset(e.description, 0, sizeof e.description);
+// Each field of the record to its reset value; the element records inside
+// the header are reset from their own table.
+template <class Record, size_t N>
+void resetFields(Record& record, const FieldDescription<Record> (&fields)[N]) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    for (const FieldDescription<Record>& f : fields) {
+        unsigned char* at = bytes + f.offset;
+        switch (f.type) {
+        case FieldType::Ascii: setTextField(reinterpret_cast<char*>(at), f.count, f.resetText); break;
+        case FieldType::Reserved: std::memset(at, 0, f.count); break;
+        case FieldType::Elements: break;
+        default:
+            for (int k = 0; k < f.count; ++k) storeBits(bytes + fieldValueOffset(f, k), f.type, f.reset);
+            break;
+        }
+    }
 }
 
 // An undefined R32 value goes to the file as all bits set, the pattern other
@@ -50,30 +53,28 @@ void toFileValue(T&) {}
 
 void toFileValue(float& value) {
     if (!std::isnan(value)) return;
-    const uint32_t bits = kUndefined32;
+    const uint32_t bits = kUndefinedU32;
     std::memcpy(&value, &bits, 4);
 }
 
-// Every R32 field of the record.
-constexpr float HeaderRecord::*kFloatFields[] = {
-    &HeaderRecord::xCenter,           &HeaderRecord::yCenter,
-    &HeaderRecord::xScannedSize,      &HeaderRecord::yScannedSize,
-    &HeaderRecord::frameRate,         &HeaderRecord::shutterAngle,
-    &HeaderRecord::horizontalSampleRate, &HeaderRecord::verticalSampleRate,
-    &HeaderRecord::temporalFrameRate, &HeaderRecord::timeOffset,
-    &HeaderRecord::gamma,             &HeaderRecord::blackLevel,
-    &HeaderRecord::blackGain,         &HeaderRecord::breakPoint,
-    &HeaderRecord::whiteLevel,        &HeaderRecord::integrationTimes,
-};
-constexpr float ElementRecord::*kElementFloatFields[] = {
-    &ElementRecord::lowQuantity,
-    &ElementRecord::highQuantity,
-};
+// Every R32 field of the record, from the field table.
+template <class Record, size_t N>
+void toFileValues(Record& record, const FieldDescription<Record> (&fields)[N]) {
+    auto* bytes = reinterpret_cast<unsigned char*>(&record);
+    for (const FieldDescription<Record>& f : fields) {
+        if (f.type != FieldType::R32) continue;
+        for (int k = 0; k < f.count; ++k) {
+            float value;
+            std::memcpy(&value, bytes + fieldValueOffset(f, k), sizeof value);
+            toFileValue(value);
+            std::memcpy(bytes + fieldValueOffset(f, k), &value, sizeof value);
+        }
+    }
+}
 
 void toFileValues(HeaderRecord& h) {
-    for (float HeaderRecord::*field : kFloatFields) toFileValue(h.*field);
-    for (ElementRecord& e : h.elements)
-        for (float ElementRecord::*field : kElementFloatFields) toFileValue(e.*field);
+    toFileValues(h, kHeaderFields);
+    for (ElementRecord& e : h.elements) toFileValues(e, kElementFields);
 }
 
 // Writes one field at its offset in file order; the record stays in machine
@@ -91,82 +92,10 @@ bool writeFieldAt(OutStream& stream, size_t offset, T value, bool swap) {
 
 HeaderRecord::HeaderRecord() { reset(); }
 
+// The eight element records first, then the header's own fields.
 void HeaderRecord::reset() {
-    for (ElementRecord& e : elements) resetElement(e);
-
-    const float nan = undefinedFloat();
-
-    magic = kMagicMachine;
-    imageOffset = kUndefined32;
-    std::memset(version, 0, sizeof version);
-    std::memcpy(version, "V2.0", 4);
-    fileSize = 2052;
-    dittoKey = 1;
-    genericSize = 1664;
-    industrySize = 384;
-    userSize = 0;
-    std::memset(fileName, 0, sizeof fileName);
-    std::memset(creationDate, 0, sizeof creationDate);
-    std::memset(creator, 0, sizeof creator);
-    std::memset(project, 0, sizeof project);
-    std::memset(copyright, 0, sizeof copyright);
-    encryptKey = kUndefined32;
-    std::memset(reserved1, 0, sizeof reserved1);
-
-    imageOrientation = kUndefined16;
-    numberOfElements = kUndefined16;
-    pixelsPerLine = kUndefined32;
-    linesPerElement = kUndefined32;
-    std::memset(reserved2, 0, sizeof reserved2);
-
-    xOffset = kUndefined32;
-    yOffset = kUndefined32;
-    xCenter = nan;
-    yCenter = nan;
-    xOriginalSize = kUndefined32;
-    yOriginalSize = kUndefined32;
-    std::memset(sourceImageFileName, 0, sizeof sourceImageFileName);
-    std::memset(sourceDate, 0, sizeof sourceDate);
-    std::memset(inputDevice, 0, sizeof inputDevice);
-    std::memset(inputDeviceSerialNumber, 0, sizeof inputDeviceSerialNumber);
-    for (uint16_t& b : border) b = kUndefined16;
-    for (uint32_t& r : pixelAspectRatio) r = kUndefined32;
-    xScannedSize = nan;
-    yScannedSize = nan;
-    std::memset(reserved3, 0, sizeof reserved3);
-
-    std::memset(filmManufacturerId, 0, sizeof filmManufacturerId);
-    std::memset(filmType, 0, sizeof filmType);
-    std::memset(perfsOffset, 0, sizeof perfsOffset);
-    std::memset(prefix, 0, sizeof prefix);
-    std::memset(count, 0, sizeof count);
-    std::memset(format, 0, sizeof format);
-    framePosition = kUndefined32;
-    sequenceLength = kUndefined32;
-    heldCount = kUndefined32;
-    frameRate = nan;
-    shutterAngle = nan;
-    std::memset(frameId, 0, sizeof frameId);
-    std::memset(slateInfo, 0, sizeof slateInfo);
-    std::memset(reserved4, 0, sizeof reserved4);
-
-    timeCode = kUndefined32;
-    userBits = kUndefined32;
-    interlaced = 0xFF;
-    fieldNumber = 0xFF;
-    videoSignal = 0;
-    padding = 0xFF;
-    horizontalSampleRate = nan;
-    verticalSampleRate = nan;
-    temporalFrameRate = nan;
-    timeOffset = nan;
-    gamma = nan;
-    blackLevel = nan;
-    blackGain = nan;
-    breakPoint = nan;
-    whiteLevel = nan;
-    integrationTimes = nan;
-    std::memset(reserved5, 0, sizeof reserved5);
+    for (ElementRecord& e : elements) resetFields(e, kElementFields);
+    resetFields(*this, kHeaderFields);
 }
 
 // The file's bytes are made in a copy: the record stays in machine order,
@@ -181,7 +110,7 @@ bool HeaderRecord::writeTo(OutStream& stream) {
 void HeaderRecord::recountElements() {
     int n = 0;
     while (n < kMaxElements && elements[n].descriptor != 0xFF) ++n;
-    numberOfElements = n == 0 ? kUndefined16 : static_cast<uint16_t>(n);
+    numberOfElements = n == 0 ? kUndefinedU16 : static_cast<uint16_t>(n);
 }
 
 bool HeaderRecord::writeFinalFields(OutStream& stream) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "dpx/header_fields.h"
 #include "dpx/header_record.h"
 
 namespace {
@@ -205,6 +207,32 @@ TEST(HeaderAccessors, TwoValueIndexOutsideRangeNeverTouchesTheRecord) {
     EXPECT_EQ(before, bytesOf(h));
     EXPECT_EQ(0xFFFF, h.getBorder(4));
     EXPECT_EQ(0xFFFFFFFFu, h.getPixelAspectRatio(2));
+}
+
+// The getters' values outside the range are the field table's undefined values.
+TEST(HeaderAccessors, OutOfRangeGettersGiveTheFieldTablesUndefinedValues) {
+    auto elementField = [](std::string name) -> const dpx::ElementField* {
+        name[0] = static_cast<char>(std::tolower(name[0]));
+        for (const dpx::ElementField& f : dpx::kElementFields)
+            if (name == f.name) return &f;
+        return nullptr;
+    };
+    HeaderRecord h;
+    for (const ElementAccessor& a : elementAccessors()) {
+        const dpx::ElementField* f = elementField(a.name);
+        ASSERT_NE(nullptr, f) << a.name;
+        EXPECT_EQ(f->undefined, a.get(h, 8)) << a.name;
+        EXPECT_EQ(f->undefined, a.get(h, -1)) << a.name;
+    }
+    EXPECT_EQ(elementField("Encoding")->undefined, h.getEncoding(8));
+    for (const dpx::HeaderField& f : dpx::kHeaderFields) {
+        const std::string name = f.name;
+        if (name == "border") {
+            EXPECT_EQ(f.undefined, h.getBorder(4));
+        } else if (name == "pixelAspectRatio") {
+            EXPECT_EQ(f.undefined, h.getPixelAspectRatio(2));
+        }
+    }
 }
 
 TEST(HeaderAccessors, EncodingSetterStoresOneForAnyNonzero) {

@@ -95,7 +95,7 @@ std::vector<uint8_t> freshImage(bool big, uint32_t undefinedR32 = kFileNaN) {
 // of the wanted byte order.
 std::vector<uint8_t> patternBytes(bool big) {
     std::vector<uint8_t> b(2048);
-    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(i * 31 + 7 + (i >> 8));
+    dpx_header_test::fillPattern(b.data(), b.size());
     std::memcpy(b.data(), big ? "SDPX" : "XPDS", 4);
     return b;
 }

@@ -1,7 +1,9 @@
 #include "dpx_json.h"
 
 #include <cmath>
+#include <type_traits>
 
+#include "dpx/header_fields.h"
 #include "dpx/text_utf8.h"
 
 namespace kestrix_dpx {
@@ -12,104 +14,53 @@ using Json = nlohmann::ordered_json;
 
 Json number(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
-template <size_t N>
-Json text(const char (&field)[N]) {
-    return dpx::textFieldUtf8(field);
+// Value k of a number field.
+template <class Record>
+Json valueJson(const Record& record, const dpx::FieldDescription<Record>& field, int k) {
+    if (field.type == dpx::FieldType::R32) return number(dpx::fieldReal(record, field, k));
+    return dpx::fieldBits(record, field, k);
 }
 
-Json elementJson(const dpx::ElementRecord& e) {
+// Every field of the record under its own name, in file order; reserved
+// bytes are left out, several values in a row make an array.
+template <class Record, size_t N>
+Json fieldsJson(const Record& record, const dpx::FieldDescription<Record> (&fields)[N]) {
     Json j;
-    j["dataSign"] = e.dataSign;
-    j["lowData"] = e.lowData;
-    j["lowQuantity"] = number(e.lowQuantity);
-    j["highData"] = e.highData;
-    j["highQuantity"] = number(e.highQuantity);
-    j["descriptor"] = e.descriptor;
-    j["transfer"] = e.transfer;
-    j["colorimetric"] = e.colorimetric;
-    j["bitDepth"] = e.bitDepth;
-    j["packing"] = e.packing;
-    j["encoding"] = e.encoding;
-    j["dataOffset"] = e.dataOffset;
-    j["endOfLinePadding"] = e.endOfLinePadding;
-    j["endOfImagePadding"] = e.endOfImagePadding;
-    j["description"] = text(e.description);
+    for (const dpx::FieldDescription<Record>& f : fields) {
+        switch (f.type) {
+        case dpx::FieldType::Reserved: break;
+        case dpx::FieldType::Ascii: {
+            const std::string bytes = dpx::fieldText(record, f);
+            j[f.name] = dpx::textUtf8(bytes.data(), bytes.size());
+            break;
+        }
+        case dpx::FieldType::Elements: {
+            Json elements = Json::array();
+            if constexpr (std::is_same_v<Record, dpx::HeaderRecord>) {
+                for (const dpx::ElementRecord& e : record.elements)
+                    elements.push_back(fieldsJson(e, dpx::kElementFields));
+            }
+            j[f.name] = elements;
+            break;
+        }
+        default:
+            if (f.count == 1) {
+                j[f.name] = valueJson(record, f, 0);
+            } else {
+                Json values = Json::array();
+                for (int k = 0; k < f.count; ++k) values.push_back(valueJson(record, f, k));
+                j[f.name] = values;
+            }
+            break;
+        }
+    }
     return j;
 }
 
 }  // namespace
 
 Json headerJson(const dpx::HeaderRecord& h) {
-    Json j;
-    j["magic"] = h.magic;
-    j["imageOffset"] = h.imageOffset;
-    j["version"] = text(h.version);
-    j["fileSize"] = h.fileSize;
-    j["dittoKey"] = h.dittoKey;
-    j["genericSize"] = h.genericSize;
-    j["industrySize"] = h.industrySize;
-    j["userSize"] = h.userSize;
-    j["fileName"] = text(h.fileName);
-    j["creationDate"] = text(h.creationDate);
-    j["creator"] = text(h.creator);
-    j["project"] = text(h.project);
-    j["copyright"] = text(h.copyright);
-    j["encryptKey"] = h.encryptKey;
-
-    j["imageOrientation"] = h.imageOrientation;
-    j["numberOfElements"] = h.numberOfElements;
-    j["pixelsPerLine"] = h.pixelsPerLine;
-    j["linesPerElement"] = h.linesPerElement;
-    Json elements = Json::array();
-    for (const dpx::ElementRecord& e : h.elements) elements.push_back(elementJson(e));
-    j["elements"] = elements;
-
-    j["xOffset"] = h.xOffset;
-    j["yOffset"] = h.yOffset;
-    j["xCenter"] = number(h.xCenter);
-    j["yCenter"] = number(h.yCenter);
-    j["xOriginalSize"] = h.xOriginalSize;
-    j["yOriginalSize"] = h.yOriginalSize;
-    j["sourceImageFileName"] = text(h.sourceImageFileName);
-    j["sourceDate"] = text(h.sourceDate);
-    j["inputDevice"] = text(h.inputDevice);
-    j["inputDeviceSerialNumber"] = text(h.inputDeviceSerialNumber);
-    j["border"] = {h.border[0], h.border[1], h.border[2], h.border[3]};
-    j["pixelAspectRatio"] = {h.pixelAspectRatio[0], h.pixelAspectRatio[1]};
-    j["xScannedSize"] = number(h.xScannedSize);
-    j["yScannedSize"] = number(h.yScannedSize);
-
-    j["filmManufacturerId"] = text(h.filmManufacturerId);
-    j["filmType"] = text(h.filmType);
-    j["perfsOffset"] = text(h.perfsOffset);
-    j["prefix"] = text(h.prefix);
-    j["count"] = text(h.count);
-    j["format"] = text(h.format);
-    j["framePosition"] = h.framePosition;
-    j["sequenceLength"] = h.sequenceLength;
-    j["heldCount"] = h.heldCount;
-    j["frameRate"] = number(h.frameRate);
-    j["shutterAngle"] = number(h.shutterAngle);
-    j["frameId"] = text(h.frameId);
-    j["slateInfo"] = text(h.slateInfo);
-
-    j["timeCode"] = h.timeCode;
-    j["userBits"] = h.userBits;
-    j["interlaced"] = h.interlaced;
-    j["fieldNumber"] = h.fieldNumber;
-    j["videoSignal"] = h.videoSignal;
-    j["padding"] = h.padding;
-    j["horizontalSampleRate"] = number(h.horizontalSampleRate);
-    j["verticalSampleRate"] = number(h.verticalSampleRate);
-    j["temporalFrameRate"] = number(h.temporalFrameRate);
-    j["timeOffset"] = number(h.timeOffset);
-    j["gamma"] = number(h.gamma);
-    j["blackLevel"] = number(h.blackLevel);
-    j["blackGain"] = number(h.blackGain);
-    j["breakPoint"] = number(h.breakPoint);
-    j["whiteLevel"] = number(h.whiteLevel);
-    j["integrationTimes"] = number(h.integrationTimes);
-
+    Json j = fieldsJson(h, dpx::kHeaderFields);
     j["byteOrder"] = h.requiresByteSwap() ? "big" : "little";
     j["imageWidth"] = h.imageWidth();
     j["imageHeight"] = h.imageHeight();

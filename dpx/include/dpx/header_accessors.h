@@ -14,6 +14,7 @@
 
 #include "dpx/code_lists.h"
 #include "dpx/element_record.h"
+#include "dpx/header_undefined.h"
 #include "dpx/text_field.h"
 
 namespace dpx {
@@ -63,39 +64,43 @@ public:
     void setLinesPerElement(uint32_t v) { rec().linesPerElement = v; }
 
     // Element records.
-    uint32_t getDataSign(int i) const { return get(i, &ElementRecord::dataSign, kU32); }
+    uint32_t getDataSign(int i) const { return get(i, &ElementRecord::dataSign, kUndefinedU32); }
     void setDataSign(int i, uint32_t v) { set(i, &ElementRecord::dataSign, v); }
-    uint32_t getLowData(int i) const { return get(i, &ElementRecord::lowData, kU32); }
+    uint32_t getLowData(int i) const { return get(i, &ElementRecord::lowData, kUndefinedU32); }
     void setLowData(int i, uint32_t v) { set(i, &ElementRecord::lowData, v); }
-    float getLowQuantity(int i) const { return get(i, &ElementRecord::lowQuantity, kQuantity); }
+    float getLowQuantity(int i) const { return get(i, &ElementRecord::lowQuantity, kUndefinedQuantity); }
     void setLowQuantity(int i, float v) { set(i, &ElementRecord::lowQuantity, v); }
-    uint32_t getHighData(int i) const { return get(i, &ElementRecord::highData, kU32); }
+    uint32_t getHighData(int i) const { return get(i, &ElementRecord::highData, kUndefinedU32); }
     void setHighData(int i, uint32_t v) { set(i, &ElementRecord::highData, v); }
-    float getHighQuantity(int i) const { return get(i, &ElementRecord::highQuantity, kQuantity); }
+    float getHighQuantity(int i) const { return get(i, &ElementRecord::highQuantity, kUndefinedQuantity); }
     void setHighQuantity(int i, float v) { set(i, &ElementRecord::highQuantity, v); }
-    uint8_t getDescriptor(int i) const { return get(i, &ElementRecord::descriptor, kU8); }
+    uint8_t getDescriptor(int i) const { return get(i, &ElementRecord::descriptor, kUndefinedU8); }
     void setDescriptor(int i, uint8_t v) { set(i, &ElementRecord::descriptor, v); }
     void setDescriptor(int i, Descriptor v) { setDescriptor(i, static_cast<uint8_t>(v)); }
-    uint8_t getTransfer(int i) const { return get(i, &ElementRecord::transfer, kU8); }
+    uint8_t getTransfer(int i) const { return get(i, &ElementRecord::transfer, kUndefinedU8); }
     void setTransfer(int i, uint8_t v) { set(i, &ElementRecord::transfer, v); }
     void setTransfer(int i, TransferCode v) { setTransfer(i, static_cast<uint8_t>(v)); }
-    uint8_t getColorimetric(int i) const { return get(i, &ElementRecord::colorimetric, kU8); }
+    uint8_t getColorimetric(int i) const { return get(i, &ElementRecord::colorimetric, kUndefinedU8); }
     void setColorimetric(int i, uint8_t v) { set(i, &ElementRecord::colorimetric, v); }
     void setColorimetric(int i, TransferCode v) { setColorimetric(i, static_cast<uint8_t>(v)); }
-    uint8_t getBitDepth(int i) const { return get(i, &ElementRecord::bitDepth, kU8); }
+    uint8_t getBitDepth(int i) const { return get(i, &ElementRecord::bitDepth, kUndefinedU8); }
     void setBitDepth(int i, uint8_t v) { set(i, &ElementRecord::bitDepth, v); }
-    uint16_t getPacking(int i) const { return get(i, &ElementRecord::packing, kU16); }
+    uint16_t getPacking(int i) const { return get(i, &ElementRecord::packing, kUndefinedU16); }
     void setPacking(int i, uint16_t v) { set(i, &ElementRecord::packing, v); }
     void setPacking(int i, PackingCode v) { setPacking(i, static_cast<uint16_t>(v)); }
-    uint16_t getEncoding(int i) const { return get(i, &ElementRecord::encoding, kU16); }
+    uint16_t getEncoding(int i) const { return get(i, &ElementRecord::encoding, kUndefinedU16); }
     // Stores 1 for any nonzero value.
     void setEncoding(int i, uint16_t v) { set(i, &ElementRecord::encoding, uint16_t(v ? 1 : 0)); }
     void setEncoding(int i, EncodingCode v) { setEncoding(i, static_cast<uint16_t>(v)); }
-    uint32_t getDataOffset(int i) const { return get(i, &ElementRecord::dataOffset, kU32); }
+    uint32_t getDataOffset(int i) const { return get(i, &ElementRecord::dataOffset, kUndefinedU32); }
     void setDataOffset(int i, uint32_t v) { set(i, &ElementRecord::dataOffset, v); }
-    uint32_t getEndOfLinePadding(int i) const { return get(i, &ElementRecord::endOfLinePadding, kU32); }
+    uint32_t getEndOfLinePadding(int i) const {
+        return get(i, &ElementRecord::endOfLinePadding, kUndefinedU32);
+    }
     void setEndOfLinePadding(int i, uint32_t v) { set(i, &ElementRecord::endOfLinePadding, v); }
-    uint32_t getEndOfImagePadding(int i) const { return get(i, &ElementRecord::endOfImagePadding, kU32); }
+    uint32_t getEndOfImagePadding(int i) const {
+        return get(i, &ElementRecord::endOfImagePadding, kUndefinedU32);
+    }
     void setEndOfImagePadding(int i, uint32_t v) { set(i, &ElementRecord::endOfImagePadding, v); }
     std::string getDescription(int i) const {
         return validElement(i) ? textFieldString(rec().elements[i].description) : std::string();
@@ -126,12 +131,12 @@ public:
     void setInputDevice(const char* text) { setTextField(rec().inputDevice, text); }
     std::string getInputDeviceSerialNumber() const { return textFieldString(rec().inputDeviceSerialNumber); }
     void setInputDeviceSerialNumber(const char* text) { setTextField(rec().inputDeviceSerialNumber, text); }
-    uint16_t getBorder(int which) const { return inRange(which, 4) ? rec().border[which] : kU16; }
+    uint16_t getBorder(int which) const { return inRange(which, 4) ? rec().border[which] : kUndefinedU16; }
     void setBorder(int which, uint16_t v) {
         if (inRange(which, 4)) rec().border[which] = v;
     }
     uint32_t getPixelAspectRatio(int which) const {
-        return inRange(which, 2) ? rec().pixelAspectRatio[which] : kU32;
+        return inRange(which, 2) ? rec().pixelAspectRatio[which] : kUndefinedU32;
     }
     void setPixelAspectRatio(int which, uint32_t v) {
         if (inRange(which, 2)) rec().pixelAspectRatio[which] = v;
@@ -209,11 +214,6 @@ protected:
     static bool validElement(int i) { return inRange(i, kMaxElements); }
 
 private:
-    static constexpr uint8_t kU8 = 0xFF;
-    static constexpr uint16_t kU16 = 0xFFFF;
-    static constexpr uint32_t kU32 = 0xFFFFFFFF;
-    static constexpr float kQuantity = 4294967296.0f;  // undefined reference quantity
-
     const Record& rec() const { return static_cast<const Record&>(*this); }
     Record& rec() { return static_cast<Record&>(*this); }
 
