@@ -85,6 +85,13 @@ TEST(CliInfo, NotADpxFile) {
     std::string out;
     EXPECT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>&1", &out), 2);
     EXPECT_NE(out.find("not a DPX file"), std::string::npos);
+
+    // A header cut short says so.
+    const Layout l = rgb10(false);
+    const auto whole = file(l, randomSamples(l, 1));
+    kestrix_test::writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + 1000));
+    EXPECT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>&1", &out), 2);
+    EXPECT_NE(out.find(": data past the end of the file"), std::string::npos) << out;
 }
 
 // The raw output is the library's decode of the region, byte for byte.

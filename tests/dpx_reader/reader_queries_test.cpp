@@ -99,55 +99,9 @@ TEST(ReaderQueries, EveryDecodableDepthPackingAndType) {
     }
 }
 
-// What has no decoder: canDecode gives the reason, and every decode of the
-// element fails with the same reason before reading anything.
-TEST(ReaderQueries, RefusalsNameTheirReason) {
-    struct Case {
-        const char* name;
-        uint8_t depth;
-        uint16_t packing;
-        uint16_t encoding;
-        SampleType type;
-        ReadError reason;
-    } cases[] = {
-        {"1-bit", 1, 0, 0, SampleType::Float64, ReadError::UnsupportedDepthOrPacking},
-        {"24-bit", 24, 0, 0, SampleType::UInt8, ReadError::UnsupportedDepthOrPacking},
-        {"undefined depth", 0xFF, 0, 0, SampleType::UInt16, ReadError::UnsupportedDepthOrPacking},
-        {"10-bit packing 3", 10, 3, 0, SampleType::UInt16, ReadError::UnsupportedDepthOrPacking},
-        {"10-bit packing 0xFFFF", 10, 0xFFFF, 0, SampleType::UInt8, ReadError::UnsupportedDepthOrPacking},
-        {"run-length encoded 8-bit", 8, 0, 1, SampleType::UInt8, ReadError::RunLengthEncoded},
-        {"run-length encoded 10-bit", 10, 1, 1, SampleType::Float32, ReadError::RunLengthEncoded},
-        {"run-length encoded 1-bit", 1, 0, 1, SampleType::UInt8, ReadError::RunLengthEncoded},
-        {"type outside 0-4", 8, 0, 0, static_cast<SampleType>(5), ReadError::InvalidArgument},
-        {"negative type", 16, 0, 0, static_cast<SampleType>(-1), ReadError::InvalidArgument},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Layout l;
-        l.width = 4;
-        l.height = 3;
-        const auto data = elementData(l, randomSamples(l, 1));
-        dpx::HeaderRecord h = header(l, data.size());
-        h.elements[0].bitDepth = c.depth;
-        h.elements[0].packing = c.packing;
-        h.elements[0].encoding = c.encoding;
-        Loaded f(file(h, data));
-        ASSERT_TRUE(f.loaded);
-        EXPECT_FALSE(f.reader.canDecode(0, c.type));
-        EXPECT_EQ(f.reader.lastError(), c.reason);
-        EXPECT_STRNE(dpx::readErrorText(f.reader.lastError()), "no error");
-
-        std::vector<uint8_t> out(4096, 0xCD);
-        const int reads = f.stream.reads;
-        Region r{0, 0, 3, 2};
-        EXPECT_FALSE(f.reader.decodeRegion(out.data(), c.type, r, 50));
-        EXPECT_EQ(f.reader.lastError(), c.reason);
-        EXPECT_FALSE(f.reader.decodeImage(out.data(), c.type, 50));
-        EXPECT_EQ(f.reader.lastError(), c.reason);
-        EXPECT_EQ(f.stream.reads, reads);
-        EXPECT_EQ(out, std::vector<uint8_t>(4096, 0xCD));
-    }
-    // Indexes outside 0-7 name no element.
+// Indexes outside 0-7 name no element. (The refusals of depths, packings,
+// encoding and types are in reader_test.cpp, ReaderErrors.RefusedBeforeReading.)
+TEST(ReaderQueries, IndexesOutsideTheElements) {
     Loaded f(fileWith(Layout{}, nullptr));
     for (int32_t index : {-1, 8, std::numeric_limits<int32_t>::min()}) {
         EXPECT_FALSE(f.reader.canDecode(index, SampleType::UInt8));
