@@ -16,12 +16,34 @@ namespace {
 
 using kestrix_bench::FrameLayout;
 
+// The bytes a whole-frame decode into uint16 takes, as the reader gives them;
+// 0 when the frame cannot be read.
+uint64_t frameBytes(const std::string& path) {
+    InStream stream;
+    if (!stream.open(path.c_str())) return 0;
+    dpx::Reader reader;
+    reader.attachStream(&stream);
+    uint64_t bytes = 0;
+    if (reader.loadHeader()) {
+        const dpx::Region frame{0, 0, static_cast<int32_t>(reader.header.imageWidth()) - 1,
+                                static_cast<int32_t>(reader.header.imageHeight()) - 1};
+        if (!reader.regionBufferSize(0, frame, dpx::SampleType::UInt16, bytes)) bytes = 0;
+    }
+    reader.attachStream(nullptr);
+    stream.close();
+    return bytes;
+}
+
 void decodeFrame(benchmark::State& state, FrameLayout layout) {
     const std::string& path = kestrix_bench::framePath(layout);
+    const uint64_t bytes = frameBytes(path);
+    if (bytes == 0) {
+        state.SkipWithError("cannot read the frame's header");
+        return;
+    }
     const int threads = static_cast<int>(state.range(0));
     IlmThread::ThreadPool::globalThreadPool().setNumThreads(threads);
-    const size_t samples = size_t(kestrix_bench::kFrameWidth) * kestrix_bench::kFrameHeight * 3;
-    std::vector<uint16_t> out(samples);
+    std::vector<uint16_t> out(static_cast<size_t>(bytes) / sizeof(uint16_t));
     for (auto _ : state) {
         InStream stream;
         if (!stream.open(path.c_str())) {
@@ -31,7 +53,7 @@ void decodeFrame(benchmark::State& state, FrameLayout layout) {
         dpx::Reader reader;
         reader.attachStream(&stream);
         if (!reader.loadHeader() || !reader.decodeImage(out.data(), dpx::SampleType::UInt16, 50)) {
-            state.SkipWithError("decode failed");
+            state.SkipWithError(dpx::readErrorText(reader.lastError()));
             break;
         }
         reader.attachStream(nullptr);
@@ -40,10 +62,9 @@ void decodeFrame(benchmark::State& state, FrameLayout layout) {
         benchmark::ClobberMemory();
     }
     IlmThread::ThreadPool::globalThreadPool().setNumThreads(0);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(samples * 2));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     state.counters["output_MB/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * static_cast<double>(samples * 2) / 1e6,
-        benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);
     state.counters["threads"] = threads;
 }
 

@@ -1,7 +1,11 @@
 // Fuzz target: decoding every element of a file, whole and in regions, in
-// every sample type, on the reader's public interface.
+// every sample type, on the reader's public interface. Buffers are exactly as
+// large as the reader says, and its answers must agree with what it does.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "dpx/reader.h"
@@ -11,18 +15,40 @@ namespace {
 
 constexpr uint64_t kMaxOutputBytes = 1u << 22;  // keep each decode small
 
+[[noreturn]] void disagree(const char* what, dpx::ReadError error) {
+    std::fprintf(stderr, "fuzz_decode: %s (%s)\n", what, dpx::readErrorText(error));
+    std::abort();
+}
+
+// Decodes into a buffer of the size the reader gives, when it is small; the
+// queries' verdict must match the decode's.
+void decodeChecked(dpx::Reader& reader, int element, dpx::SampleType type, dpx::Region region,
+                   std::vector<uint8_t>& out) {
+    const uint8_t descriptor = reader.header.elements[element].descriptor;
+    if (reader.findElement(descriptor) != element) return;  // decodes the lower twin
+    const bool decodable = reader.canDecode(element, type);
+    const dpx::ReadError refusal = reader.lastError();
+    uint64_t bytes = 0;
+    const bool sized = reader.regionBufferSize(element, region, type, bytes);
+    const dpx::ReadError sizeError = reader.lastError();
+    if (sized && bytes > kMaxOutputBytes) return;
+    out.assign(sized ? static_cast<size_t>(bytes) : 1, 0);
+    const bool done = reader.decodeRegion(out.data(), type, region, descriptor);
+    const dpx::ReadError error = reader.lastError();
+    if (done != (error == dpx::ReadError::None)) disagree("result and reason disagree", error);
+    if (!decodable && (done || error != refusal)) disagree("canDecode refused a decode", error);
+    if (decodable && !sized && (done || error != sizeError)) disagree("regionBufferSize refused a decode", error);
+}
+
 void decodeAll(dpx::Reader& reader) {
     const dpx::HeaderRecord& h = reader.header;
     const uint64_t width = h.imageWidth(), height = h.imageHeight();
     if (width == 0 || height == 0) return;
     std::vector<uint8_t> out;
     for (int e = 0; e < dpx::kMaxElements; ++e) {
-        const uint8_t descriptor = h.elements[e].descriptor;
-        if (descriptor == 0xFF) continue;
-        const uint64_t components = static_cast<uint64_t>(h.componentCount(e));
+        if (h.elements[e].descriptor == 0xFF) continue;
         for (int t = 0; t <= 4; ++t) {
             const auto type = static_cast<dpx::SampleType>(t);
-            const uint64_t sample = static_cast<uint64_t>(dpx::HeaderRecord::sampleTypeSize(type));
             // The whole image when it is small, else a band and a window of it.
             const int32_t right = static_cast<int32_t>(std::min<uint64_t>(width, 0x7FFFFFFF) - 1);
             const int32_t bottom = static_cast<int32_t>(std::min<uint64_t>(height, 0x7FFFFFFF) - 1);
@@ -33,19 +59,12 @@ void decodeAll(dpx::Reader& reader) {
                 {right, bottom, 0, bottom},  // corners swapped
                 {0, 0, right < 0x7FFFFFFF ? right + 1 : right, 0},  // one column outside
             };
-            for (dpx::Region r : regions) {
-                const uint64_t cols = static_cast<uint64_t>(r.right > r.left ? r.right - r.left : r.left - r.right) + 1;
-                const uint64_t rows = static_cast<uint64_t>(r.bottom > r.top ? r.bottom - r.top : r.top - r.bottom) + 1;
-                if (cols > kMaxOutputBytes || rows > kMaxOutputBytes) continue;
-                const uint64_t bytes = cols * rows * components * sample;
-                if (bytes > kMaxOutputBytes) continue;
-                out.assign(static_cast<size_t>(bytes), 0);
-                reader.decodeRegion(out.data(), type, r, descriptor);
-            }
+            for (const dpx::Region& r : regions) decodeChecked(reader, e, type, r, out);
         }
-        const uint64_t natural = width * height * components *
-                                 static_cast<uint64_t>(dpx::HeaderRecord::sampleTypeSize(h.sampleTypeOf(e)));
-        if (width <= kMaxOutputBytes && height <= kMaxOutputBytes && natural <= kMaxOutputBytes) {
+        uint64_t natural;
+        const dpx::Region image{0, 0, static_cast<int32_t>(std::min<uint64_t>(width, 0x80000000u) - 1),
+                                static_cast<int32_t>(std::min<uint64_t>(height, 0x80000000u) - 1)};
+        if (reader.regionBufferSize(e, image, h.sampleTypeOf(e), natural) && natural <= kMaxOutputBytes) {
             out.assign(static_cast<size_t>(natural), 0);
             reader.decodeElementImage(e, out.data());
         }

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "dpx/reader.h"
+
 namespace kestrix {
 
 namespace {
@@ -10,40 +12,34 @@ constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();   // the PiPL'
 constexpr int64_t kMaxBufferBytes = std::numeric_limits<int32_t>::max();
 constexpr int32_t kDefaultBandHeight = 256;
 
-bool readerDecodes(const dpx::ElementRecord& element) {
-    if (element.encoding == 1) return false;  // run-length encoded
-    switch (element.bitDepth) {
-    case 8:
-    case 12:
-    case 16:
-    case 32:
-    case 64:
-        return true;
-    case 10:
-        return element.packing <= 2;
-    default:
-        return false;
-    }
-}
-
 }  // namespace
 
-bool layoutDocument(const dpx::HeaderRecord& header, DocumentLayout& layout) {
+bool layoutDocument(const dpx::Reader& reader, DocumentLayout& layout) {
+    const dpx::HeaderRecord& header = reader.header;
     const dpx::ElementRecord& element = header.elements[0];
     const int components = header.componentCount(0);
     if (components == 2 || components > 4) return false;
-    if (!readerDecodes(element)) return false;
+
+    const int depth = element.bitDepth > 8 ? 16 : 8;
+    const dpx::SampleType sampleType = depth == 16 ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
+    if (!reader.canDecode(0, sampleType)) return false;
 
     const int64_t width = header.imageWidth();
     const int64_t height = header.imageHeight();
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
 
-    const int depth = element.bitDepth > 8 ? 16 : 8;
     const int planes = components < 3 ? 3 : components;
-    const int64_t planeBytes = depth == 16 ? 2 : 1;
+    const int64_t planeBytes = dpx::HeaderRecord::sampleTypeSize(sampleType);
     const int64_t colBytes = planeBytes * planes;
     const int64_t rowBytes = colBytes * width;  // at most 8 * (2^31 - 1): no overflow
     if (rowBytes > kMaxBufferBytes) return false;
+
+    // Every band is decoded into rows of the document's size.
+    uint64_t decodedRow;
+    const dpx::Region row{0, 0, static_cast<int32_t>(width - 1), 0};
+    if (!reader.regionBufferSize(0, row, sampleType, decodedRow) ||
+        decodedRow > static_cast<uint64_t>(rowBytes))
+        return false;
 
     layout.width = static_cast<int32_t>(width);
     layout.height = static_cast<int32_t>(height);
@@ -54,7 +50,7 @@ bool layoutDocument(const dpx::HeaderRecord& header, DocumentLayout& layout) {
     layout.colBytes = static_cast<int32_t>(colBytes);
     layout.rowBytes = static_cast<int32_t>(rowBytes);
     layout.descriptor = element.descriptor;
-    layout.sampleType = depth == 16 ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
+    layout.sampleType = sampleType;
     return true;
 }
 

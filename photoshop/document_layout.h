@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
-#include "dpx/header_record.h"
 #include "dpx/sample_type.h"
+
+namespace dpx {
+class Reader;
+}
 
 namespace kestrix {
 
@@ -22,11 +25,12 @@ struct DocumentLayout {
     dpx::SampleType sampleType;
 };
 
-// Fills `layout` from element 0 of `header`. False when the file is to be
-// refused: two or more than four components, a bit depth or packing the reader
-// does not decode, run-length encoding, an empty image, a side longer than
-// the plug-in's 32-bit limit, or a row too long for a host buffer.
-bool layoutDocument(const dpx::HeaderRecord& header, DocumentLayout& layout);
+// Fills `layout` from element 0 of the reader's loaded header. False when the
+// file is to be refused: two or more than four components, an element the
+// reader cannot decode into the document's sample type, an empty image, a
+// side longer than the plug-in's 32-bit limit, or a row too long for a host
+// buffer.
+bool layoutDocument(const dpx::Reader& reader, DocumentLayout& layout);
 
 // Rows per band: the host's tile height when it gives one, else 256; never
 // more than the image or than fits a host buffer.

@@ -187,7 +187,7 @@ struct OpenedFile {
     explicit OpenedFile(const FormatRecord& record) : stream(fileOf(record)) { reader.attachStream(&stream); }
 
     // False when the header cannot be read or the file is refused.
-    bool load() { return reader.loadHeader() && layoutDocument(reader.header, layout); }
+    bool load() { return reader.loadHeader() && layoutDocument(reader, layout); }
 
     Kestrix_InStream stream;
     dpx::Reader reader;

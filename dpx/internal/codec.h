@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dpx/read_error.h"
 #include "dpx/region.h"
 #include "dpx/sample_type.h"
 
@@ -13,6 +14,10 @@ namespace dpx {
 
 struct HeaderRecord;
 class ElementReadStream;
+
+// Why element `element` cannot be decoded into `type`, or ReadError::None:
+// the one place that says which elements and types have a decoder.
+ReadError decodeRefusal(const HeaderRecord& header, int32_t element, SampleType type);
 
 class Codec {
 public:
@@ -25,8 +30,16 @@ public:
     virtual bool decode(const HeaderRecord& header, ElementReadStream& stream, int32_t element,
                         const Region& region, void* buffer, SampleType type);
 
+    // Why the last decode returned false; None after one that succeeded.
+    ReadError failure() const { return failure_; }
+
     Codec(const Codec&) = delete;
     Codec& operator=(const Codec&) = delete;
+
+private:
+    bool fail(ReadError error);  // records `error`, returns false
+
+    ReadError failure_ = ReadError::None;
 };
 
 }  // namespace dpx

@@ -7,11 +7,17 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dpx/read_error.h"
+
 class InStream;
 
 namespace dpx {
 
 struct HeaderRecord;
+
+// Why a read of `stream` delivered fewer bytes than asked: the end of the file,
+// or a stream that stopped before it.
+ReadError shortReadReason(InStream& stream);
 
 class ElementReadStream {
 public:
@@ -37,6 +43,11 @@ public:
     static void matchByteOrder(const HeaderRecord& header, int32_t element, void* buffer,
                                size_t bytes);
 
+    // Why the last failed fetch failed; None when none has failed since
+    // clearFailure.
+    ReadError failure() const { return failure_; }
+    void clearFailure() { failure_ = ReadError::None; }
+
     ElementReadStream(const ElementReadStream&) = delete;
     ElementReadStream& operator=(const ElementReadStream&) = delete;
 
@@ -46,6 +57,7 @@ private:
                    uint32_t offset, void* buffer, size_t bytes);
 
     InStream* inStream;  // not owned
+    ReadError failure_ = ReadError::None;
 };
 
 }  // namespace dpx

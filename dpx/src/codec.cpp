@@ -146,31 +146,52 @@ bool decodeAs(const RowJob& job, void* buffer) {
 
 }  // namespace
 
+ReadError decodeRefusal(const HeaderRecord& header, int32_t element, SampleType type) {
+    if (element < 0 || element >= kMaxElements) return ReadError::NoSuchElement;
+    const int t = static_cast<int>(type);
+    if (t < 0 || t > 4) return ReadError::InvalidArgument;
+    if (header.isRunLengthEncoded(element)) return ReadError::RunLengthEncoded;
+    const ElementRecord& e = header.elements[element];
+    switch (e.bitDepth) {
+    case 8: case 12: case 16: case 32: case 64: return ReadError::None;
+    case 10: return e.packing <= 2 ? ReadError::None : ReadError::UnsupportedDepthOrPacking;
+    default: return ReadError::UnsupportedDepthOrPacking;
+    }
+}
+
 Codec::Codec() = default;
 
 Codec::~Codec() = default;
 
 void Codec::reset() {}
 
+bool Codec::fail(ReadError error) {
+    failure_ = error;
+    return false;
+}
+
 bool Codec::decode(const HeaderRecord& header, ElementReadStream& stream, int32_t element,
                    const Region& region, void* buffer, SampleType type) {
-    if (element < 0 || element >= kMaxElements || !buffer) return false;
+    failure_ = ReadError::None;
+    if (!buffer) return fail(ReadError::InvalidArgument);
+    if (const ReadError refusal = decodeRefusal(header, element, type); refusal != ReadError::None)
+        return fail(refusal);
     if (region.left < 0 || region.top < 0 || region.left > region.right ||
         region.top > region.bottom)
-        return false;
+        return fail(ReadError::RegionOutsideImage);
     if (static_cast<uint64_t>(region.right) >= header.imageWidth() ||
         static_cast<uint64_t>(region.bottom) >= header.imageHeight())
-        return false;
+        return fail(ReadError::RegionOutsideImage);
 
     LineLayout layout;
-    if (!elementLineLayout(header, element, stream, layout)) return false;
+    if (!elementLineLayout(header, element, stream, layout)) return fail(ReadError::SizeTooLarge);
     const int32_t components = header.componentCount(element);
     const uint64_t count =
         (static_cast<uint64_t>(region.right) - static_cast<uint64_t>(region.left) + 1) *
         static_cast<uint64_t>(components);
     const int64_t rows = static_cast<int64_t>(region.bottom) - region.top + 1;
     // Tasks count samples and rows in 32 bits.
-    if (count > 0x7FFFFFFF || rows > 0x7FFFFFFF) return false;
+    if (count > 0x7FFFFFFF || rows > 0x7FFFFFFF) return fail(ReadError::SizeTooLarge);
 
     const RowJob job{header,
                      stream,
@@ -181,14 +202,19 @@ bool Codec::decode(const HeaderRecord& header, ElementReadStream& stream, int32_
                      static_cast<int32_t>(count),
                      static_cast<uint64_t>(region.left) * static_cast<uint64_t>(components),
                      layout};
+    stream.clearFailure();
+    bool done = false;
     switch (type) {
-    case SampleType::UInt8: return decodeAs<unsigned char>(job, buffer);
-    case SampleType::UInt16: return decodeAs<unsigned short>(job, buffer);
-    case SampleType::UInt32: return decodeAs<unsigned int>(job, buffer);
-    case SampleType::Float32: return decodeAs<float>(job, buffer);
-    case SampleType::Float64: return decodeAs<double>(job, buffer);
-    default: return false;
+    case SampleType::UInt8: done = decodeAs<unsigned char>(job, buffer); break;
+    case SampleType::UInt16: done = decodeAs<unsigned short>(job, buffer); break;
+    case SampleType::UInt32: done = decodeAs<unsigned int>(job, buffer); break;
+    case SampleType::Float32: done = decodeAs<float>(job, buffer); break;
+    case SampleType::Float64: done = decodeAs<double>(job, buffer); break;
     }
+    if (done) return true;
+    // A row whose offset 32 bits cannot hold fails before any fetch of it.
+    const ReadError fetchFailure = stream.failure();
+    return fail(fetchFailure != ReadError::None ? fetchFailure : ReadError::DataPastEndOfFile);
 }
 
 }  // namespace dpx

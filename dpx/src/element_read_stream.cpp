@@ -8,6 +8,10 @@
 
 namespace dpx {
 
+ReadError shortReadReason(InStream& stream) {
+    return stream.endOfFile() ? ReadError::DataPastEndOfFile : ReadError::StreamFailed;
+}
+
 ElementReadStream::ElementReadStream(InStream* stream) : inStream(stream) {}
 
 ElementReadStream::~ElementReadStream() = default;
@@ -15,18 +19,33 @@ ElementReadStream::~ElementReadStream() = default;
 void ElementReadStream::restart() {}
 
 bool ElementReadStream::seekTo(const HeaderRecord& header, int32_t element, uint32_t offset) {
-    if (!inStream) return false;
+    if (!inStream) {
+        failure_ = ReadError::NoStream;
+        return false;
+    }
     const uint64_t base =
         (element >= 0 && element < kMaxElements) ? header.elements[element].dataOffset : 0xFFFFFFFFu;
     // The sum is never wrapped: a position past 2^32 - 1 fails.
-    return seekToPosition(*inStream, base + offset);
+    const uint64_t position = base + offset;
+    if (position > kMaxStreamPosition) {
+        failure_ = ReadError::DataPastEndOfFile;
+        return false;
+    }
+    if (!seekToPosition(*inStream, position)) {
+        failure_ = ReadError::StreamFailed;
+        return false;
+    }
+    return true;
 }
 
 bool ElementReadStream::fetchWith(bool raw, bool correct, const HeaderRecord& header,
                                   int32_t element, uint32_t offset, void* buffer, size_t bytes) {
     if (!seekTo(header, element, offset)) return false;
     const size_t got = raw ? inStream->readRaw(buffer, bytes) : inStream->read(buffer, bytes);
-    if (got != bytes) return false;
+    if (got != bytes) {
+        failure_ = shortReadReason(*inStream);
+        return false;
+    }
     if (correct) matchByteOrder(header, element, buffer, bytes);
     return true;
 }

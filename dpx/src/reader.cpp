@@ -1,5 +1,7 @@
 #include "dpx/reader.h"
 
+#include <new>
+
 #include "dpx/checked_math.h"
 #include "internal/codec.h"
 #include "internal/element_read_stream.h"
@@ -11,13 +13,6 @@
 namespace dpx {
 
 namespace {
-
-bool decodableDepth(uint8_t depth) {
-    switch (depth) {
-    case 8: case 10: case 12: case 16: case 32: case 64: return true;
-    default: return false;
-    }
-}
 
 // The pairs of depth and requested type that are read without conversion.
 bool naturalPair(uint8_t depth, SampleType type) {
@@ -31,13 +26,20 @@ bool validType(SampleType type) {
     return t >= 0 && t <= 4;
 }
 
+bool validElement(int32_t element) { return element >= 0 && element < kMaxElements; }
+
 }  // namespace
 
-Reader::Reader() : inStream(nullptr), elementStream(nullptr) {
+Reader::Reader() : inStream(nullptr), elementStream(nullptr), lastError_(ReadError::None) {
     for (Codec*& c : codecs) c = nullptr;
 }
 
 Reader::~Reader() { dropStreams(); }
+
+bool Reader::fail(ReadError error) const {
+    lastError_ = error;
+    return false;
+}
 
 void Reader::dropStreams() {
     for (Codec*& c : codecs) {
@@ -55,41 +57,92 @@ void Reader::attachStream(InStream* stream) {
 }
 
 bool Reader::loadHeader() {
-    if (!inStream) return false;
-    return header.readFrom(*inStream);
+    if (!inStream) return fail(ReadError::NoStream);
+    // A file too short to hold a magic number reads as no DPX file.
+    header.magic = 0;
+    if (!header.readFrom(*inStream)) {
+        // Only a short read leaves a valid magic behind.
+        return fail(HeaderRecord::isDpxMagic(header.magic) ? shortReadReason(*inStream)
+                                                           : ReadError::NotDpx);
+    }
+    lastError_ = ReadError::None;
+    return true;
+}
+
+int32_t Reader::findElement(uint8_t descriptor) const {
+    for (int32_t e = 0; e < kMaxElements; ++e) {
+        if (header.elements[e].descriptor == descriptor) {
+            lastError_ = ReadError::None;
+            return e;
+        }
+    }
+    fail(ReadError::NoSuchElement);
+    return -1;
+}
+
+bool Reader::canDecode(int32_t element, SampleType type) const {
+    const ReadError refusal = decodeRefusal(header, element, type);
+    if (refusal != ReadError::None) return fail(refusal);
+    lastError_ = ReadError::None;
+    return true;
+}
+
+bool Reader::regionBufferSize(int32_t element, const Region& region, SampleType type,
+                              uint64_t& bytes) const {
+    if (!validElement(element)) return fail(ReadError::NoSuchElement);
+    if (!validType(type)) return fail(ReadError::InvalidArgument);
+    Region r = region;
+    r.normalise();
+    if (r.left < 0 || r.top < 0 || static_cast<uint64_t>(r.right) >= header.imageWidth() ||
+        static_cast<uint64_t>(r.bottom) >= header.imageHeight())
+        return fail(ReadError::RegionOutsideImage);
+    const uint64_t columns = static_cast<uint64_t>(r.right) - static_cast<uint64_t>(r.left) + 1;
+    const uint64_t rows = static_cast<uint64_t>(r.bottom) - static_cast<uint64_t>(r.top) + 1;
+    uint64_t samples, size;
+    if (!checkedMul(columns, rows, samples) ||
+        !checkedMul(samples, static_cast<uint64_t>(header.componentCount(element)), samples) ||
+        !checkedMul(samples, static_cast<uint64_t>(HeaderRecord::sampleTypeSize(type)), size))
+        return fail(ReadError::SizeTooLarge);
+    bytes = size;
+    lastError_ = ReadError::None;
+    return true;
 }
 
 bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t descriptor) {
     region.normalise();
-    if (!inStream || !elementStream || !buffer || !validType(type)) return false;
-
-    int element = -1;
-    for (int e = 0; e < kMaxElements; ++e) {
-        if (header.elements[e].descriptor == descriptor) {
-            element = e;
-            break;
-        }
-    }
+    if (!inStream || !elementStream) return fail(ReadError::NoStream);
+    if (!buffer) return fail(ReadError::InvalidArgument);
+    const int32_t element = findElement(descriptor);
     if (element < 0) return false;
+    // Refusals come before anything is read.
+    uint64_t bytes;
+    if (!canDecode(element, type) || !regionBufferSize(element, region, type, bytes)) return false;
+    try {
+        if (!decodeChecked(element, buffer, type, region)) return false;
+    } catch (const std::bad_alloc&) {
+        lastError_ = ReadError::OutOfMemory;
+        throw;
+    }
+    lastError_ = ReadError::None;
+    return true;
+}
+
+// `element` decodes into `type` and `region` lies inside the image.
+bool Reader::decodeChecked(int32_t element, void* buffer, SampleType type, const Region& region) {
     const ElementRecord& e = header.elements[element];
-    if (header.isRunLengthEncoded(element) || !decodableDepth(e.bitDepth)) return false;
-
-    // Regions reaching outside the image are refused before anything is read.
-    if (region.left < 0 || region.top < 0 ||
-        static_cast<uint64_t>(region.right) >= header.imageWidth() ||
-        static_cast<uint64_t>(region.bottom) >= header.imageHeight())
-        return false;
-
     if (naturalPair(e.bitDepth, type) && region.left == 0 &&
         static_cast<uint64_t>(region.right) + 1 == header.imageWidth()) {
         LineLayout layout;
-        if (!elementLineLayout(header, element, *elementStream, layout)) return false;
+        if (!elementLineLayout(header, element, *elementStream, layout))
+            return fail(ReadError::SizeTooLarge);
         if (layout.stride == layout.lineBytes)
             return readWholeRows(element, buffer, type, region);
     }
 
     if (!codecs[element]) codecs[element] = new Codec();
-    return codecs[element]->decode(header, *elementStream, element, region, buffer, type);
+    if (!codecs[element]->decode(header, *elementStream, element, region, buffer, type))
+        return fail(codecs[element]->failure());
+    return true;
 }
 
 // Full-width rows without padding, already in the requested type: one seek
@@ -102,43 +155,51 @@ bool Reader::readWholeRows(int32_t element, void* buffer, SampleType type, const
     uint64_t lineSamples, samples, bytes, position;
     if (!checkedMul(header.imageWidth(), components, lineSamples) ||
         !checkedMul(lineSamples, rows, samples) || !checkedMul(samples, sampleBytes, bytes) ||
-        !checkedMul(lineSamples * sampleBytes, static_cast<uint64_t>(region.top), position) ||
-        !checkedAdd(position, e.dataOffset, position))
-        return false;
-    if (bytes > SIZE_MAX || !seekToPosition(*inStream, position)) return false;
-    if (inStream->readRaw(buffer, static_cast<size_t>(bytes)) != bytes) return false;
+        bytes > SIZE_MAX)
+        return fail(ReadError::SizeTooLarge);
+    if (!checkedMul(lineSamples * sampleBytes, static_cast<uint64_t>(region.top), position) ||
+        !checkedAdd(position, e.dataOffset, position) || position > kMaxStreamPosition)
+        return fail(ReadError::DataPastEndOfFile);
+    if (!seekToPosition(*inStream, position)) return fail(ReadError::StreamFailed);
+    if (inStream->readRaw(buffer, static_cast<size_t>(bytes)) != bytes)
+        return fail(shortReadReason(*inStream));
     if (header.requiresByteSwap()) swapImageBuffer(static_cast<int32_t>(type), buffer, samples);
     return true;
 }
 
 bool Reader::decodeImage(void* buffer, SampleType type, uint8_t descriptor) {
+    // An empty image has no region; a side past 2^31 has none a Region holds.
+    if (header.imageWidth() == 0 || header.imageHeight() == 0)
+        return fail(ReadError::RegionOutsideImage);
+    if (header.imageWidth() > 0x80000000u || header.imageHeight() > 0x80000000u)
+        return fail(ReadError::SizeTooLarge);
     Region region{0, 0, static_cast<int32_t>(header.imageWidth() - 1),
                   static_cast<int32_t>(header.imageHeight() - 1)};
-    if (header.imageWidth() == 0 || header.imageHeight() == 0 ||
-        header.imageWidth() > 0x80000000u || header.imageHeight() > 0x80000000u)
-        return false;
     return decodeRegion(buffer, type, region, descriptor);
 }
 
 bool Reader::decodeElementRegion(int32_t element, void* buffer, Region& region) {
-    if (element < 0 || element >= kMaxElements) return false;
-    const uint8_t descriptor = header.elements[element].descriptor;
-    if (descriptor == 0xFF) return false;
-    return decodeRegion(buffer, header.sampleTypeOf(element), region, descriptor);
+    if (!validElement(element) || header.elements[element].descriptor == 0xFF)
+        return fail(ReadError::NoSuchElement);
+    return decodeRegion(buffer, header.sampleTypeOf(element), region,
+                        header.elements[element].descriptor);
 }
 
 bool Reader::decodeElementImage(int32_t element, void* buffer) {
-    if (element < 0 || element >= kMaxElements) return false;
-    const uint8_t descriptor = header.elements[element].descriptor;
-    if (descriptor == 0xFF) return false;
-    return decodeImage(buffer, header.sampleTypeOf(element), descriptor);
+    if (!validElement(element) || header.elements[element].descriptor == 0xFF)
+        return fail(ReadError::NoSuchElement);
+    return decodeImage(buffer, header.sampleTypeOf(element), header.elements[element].descriptor);
 }
 
 bool Reader::loadUserData(void* buffer) {
+    lastError_ = ReadError::None;
     if (header.userSize == 0) return true;
-    if (!inStream || !buffer) return false;
-    if (!inStream->seek(2048, FromStart)) return false;
-    return inStream->readRaw(buffer, header.userSize) == header.userSize;
+    if (!inStream) return fail(ReadError::NoStream);
+    if (!buffer) return fail(ReadError::InvalidArgument);
+    if (!inStream->seek(2048, FromStart)) return fail(ReadError::StreamFailed);
+    if (inStream->readRaw(buffer, header.userSize) != header.userSize)
+        return fail(shortReadReason(*inStream));
+    return true;
 }
 
 }  // namespace dpx

@@ -20,6 +20,15 @@ bool wholeElementRoute(int bitDepth, SampleType type) {
            (bitDepth == 32 && type == SampleType::Float32) || (bitDepth == 64 && type == SampleType::Float64);
 }
 
+// Where an element's bytes go: each line, the zero bytes after it, all lines
+// with their padding, and everything with the end-of-image padding.
+struct ElementMeasure {
+    uint64_t line;
+    uint32_t linePadding;
+    uint64_t lines;
+    uint64_t total;
+};
+
 }  // namespace
 
 Writer::Writer() : fileOffset(0), outStream(nullptr) {}
@@ -90,30 +99,53 @@ bool Writer::reserve(uint64_t bytes) const {
     return checkedAdd(fileOffset, bytes, end) && end <= 0xFFFFFFFFu;
 }
 
+namespace {
+
+// The bytes an element's data take in the file. False for an unused element
+// or an index outside 0 to 7, run-length encoding (no encoder exists), a depth
+// without an encoder (refused rather than leaving an element without data), an
+// empty image, or a size past 64 bits.
+bool measureElement(const HeaderRecord& header, int index, ElementMeasure& m) {
+    if (index < 0 || index >= kMaxElements || header.elements[index].descriptor == 0xFF) return false;
+    const ElementRecord& e = header.elements[index];
+    if (header.isRunLengthEncoded(index)) return false;
+    const uint32_t width = header.imageWidth();
+    const uint32_t height = header.imageHeight();
+    if (width == 0 || height == 0) return false;
+
+    uint64_t samples, stride;
+    if (!checkedMul(width, static_cast<uint64_t>(header.componentCount(index)), samples)) return false;
+    m.line = encodedLineBytes(e.bitDepth, e.packing, samples);
+    if (m.line == 0) return false;  // no encoder for the depth
+    m.linePadding = fileLinePadding(e.bitDepth, m.line, header.endOfLinePaddingBytes(index));
+    return checkedAdd(m.line, m.linePadding, stride) && checkedMul(stride, height, m.lines) &&
+           checkedAdd(m.lines, header.endOfImagePaddingBytes(index), m.total);
+}
+
+}  // namespace
+
+bool Writer::elementDataSize(int index, uint64_t& bytes) const {
+    ElementMeasure m;
+    if (!measureElement(header, index, m)) return false;
+    bytes = m.total;
+    return true;
+}
+
 bool Writer::writeElement(int index, const void* data, SampleType type) {
     if (!usable(index) || !data) return false;
     const ElementRecord& e = header.elements[index];
+    if (!hasLineEncoder(e.bitDepth, type)) return false;
+    ElementMeasure m;
+    if (!measureElement(header, index, m) || !reserve(m.total)) return false;
     const uint32_t eol = header.endOfLinePaddingBytes(index);
     const uint32_t eoi = header.endOfImagePaddingBytes(index);
     const uint32_t width = header.imageWidth();
     const uint32_t height = header.imageHeight();
     const int components = header.componentCount(index);
     const bool swap = header.requiresByteSwap();
-
-    // No run-length encoder exists, and depths without an encoder are refused
-    // rather than leaving an element without data.
-    if (header.isRunLengthEncoded(index)) return false;
-    if (!hasLineEncoder(e.bitDepth, type)) return false;
-    if (width == 0 || height == 0) return false;
-
-    uint64_t samples, line, lines, total;
-    if (!checkedMul(width, static_cast<uint64_t>(components), samples)) return false;
-    line = encodedLineBytes(e.bitDepth, e.packing, samples);
-    const uint32_t linePadding = fileLinePadding(e.bitDepth, line, eol);
-    if (!checkedAdd(line, linePadding, total) || !checkedMul(total, height, lines) ||
-        !checkedAdd(lines, eoi, total) || !reserve(total)) {
-        return false;
-    }
+    const uint64_t line = m.line;
+    const uint64_t lines = m.lines;
+    const uint32_t linePadding = m.linePadding;
 
     if (index == 0) header.imageOffset = fileOffset;
     header.elements[index].dataOffset = fileOffset;

@@ -158,6 +158,13 @@ TEST(CliInfo, NotADpxFile) {
     std::string out;
     EXPECT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>&1", &out), 2);
     EXPECT_NE(out.find("not a DPX file"), std::string::npos);
+
+    // A header cut short says so.
+    const Layout l = rgb10(false);
+    const auto whole = file(l, randomSamples(l, 1));
+    kestrix_test::writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + 1000));
+    EXPECT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>&1", &out), 2);
+    EXPECT_NE(out.find(": data past the end of the file"), std::string::npos) << out;
 }
 
 // The raw output is the library's decode of the region, byte for byte.
@@ -240,5 +247,46 @@ TEST(CliDecode, Failures) {
         std::string out;
         EXPECT_EQ(tool(args + " 2>&1", &out), 1) << out;
         EXPECT_FALSE(out.empty());
+    }
+}
+
+// A file the reader refuses: the message gives the reader's reason, the exit
+// code stays 1.
+TEST(CliDecode, FailuresSayWhy) {
+    kestrix_test::TempDir dir;
+    const Layout l = rgb10(false);
+    const auto data = elementData(l, randomSamples(l, 4));
+    dpx::HeaderRecord rle = header(l, data.size());
+    rle.elements[0].encoding = 1;
+    dpx::HeaderRecord oneBit = header(l, data.size());
+    oneBit.elements[0].bitDepth = 1;
+    std::vector<uint8_t> cut = file(header(l, data.size()), data);
+    cut.resize(cut.size() - 4);
+    const std::vector<uint8_t> shortHeader(cut.begin(), cut.begin() + 100);
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* command;
+        const char* reason;
+        bool decoding;  // failed at the decode, not at the header
+    } cases[] = {
+        {file(rle, data), "decode", "run-length encoded", true},
+        {file(rle, data), "rewrite", "run-length encoded", true},
+        {file(oneBit, data), "decode", "unsupported bit depth or packing", true},
+        {file(oneBit, data), "rewrite", "unsupported bit depth or packing", true},
+        {cut, "decode", "data past the end of the file", true},
+        {cut, "rewrite", "data past the end of the file", true},
+        {shortHeader, "decode", "data past the end of the file", false},
+        {shortHeader, "rewrite", "data past the end of the file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + ": " + c.reason);
+        const std::string path = dir.file("in.dpx");
+        kestrix_test::writeFile(path, c.bytes);
+        std::string args = std::string(c.command) + " " + kestrix_test::shellQuote(path);
+        if (std::string(c.command) == "rewrite") args += " " + kestrix_test::shellQuote(dir.file("out.dpx")) + " --bits 8";
+        std::string out;
+        EXPECT_EQ(tool(args + " 2>&1", &out), 1) << out;
+        EXPECT_NE(out.find(std::string(": ") + c.reason), std::string::npos) << out;
+        EXPECT_EQ(out.find("cannot decode") != std::string::npos, c.decoding) << out;
     }
 }

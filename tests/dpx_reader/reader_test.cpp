@@ -397,8 +397,10 @@ TEST(ReaderRegions, NormalisedInPlace) {
     EXPECT_EQ(out, expected(l, samples, SampleType::UInt16, {2, 1, 10, 5}));
 }
 
-// Refusals: false, and nothing read past the header.
+// Refusals: false with their reason, and nothing read past the header. Those
+// of the element and type are canDecode's answer too.
 TEST(ReaderErrors, RefusedBeforeReading) {
+    using dpx::ReadError;
     struct Case {
         const char* name;
         uint8_t depth;
@@ -407,24 +409,32 @@ TEST(ReaderErrors, RefusedBeforeReading) {
         Region region;
         SampleType type;
         uint8_t descriptor;
+        ReadError reason;
     };
     const Case cases[] = {
-        {"right outside", 8, 0, 0, {0, 0, 4, 0}, SampleType::UInt8, 50},
-        {"bottom outside", 16, 0, 0, {0, 0, 3, 3}, SampleType::UInt16, 50},
-        {"negative left", 10, 1, 0, {-1, 0, 2, 0}, SampleType::UInt16, 50},
-        {"1-bit", 1, 0, 0, {0, 0, 3, 2}, SampleType::Float64, 50},
-        {"24-bit", 24, 0, 0, {0, 0, 3, 2}, SampleType::Float64, 50},
-        {"10-bit packing 3", 10, 3, 0, {0, 0, 3, 2}, SampleType::UInt16, 50},
-        {"run-length encoded", 8, 0, 1, {0, 0, 3, 2}, SampleType::UInt8, 50},
-        {"run-length encoded, converted", 10, 1, 1, {0, 1, 2, 2}, SampleType::UInt16, 50},
-        {"no such descriptor", 8, 0, 0, {0, 0, 3, 2}, SampleType::UInt8, 51},
-        {"type outside 0-4", 8, 0, 0, {0, 0, 3, 2}, static_cast<SampleType>(5), 50},
+        {"right outside", 8, 0, 0, {0, 0, 4, 0}, SampleType::UInt8, 50, ReadError::RegionOutsideImage},
+        {"bottom outside", 16, 0, 0, {0, 0, 3, 3}, SampleType::UInt16, 50, ReadError::RegionOutsideImage},
+        {"negative left", 10, 1, 0, {-1, 0, 2, 0}, SampleType::UInt16, 50, ReadError::RegionOutsideImage},
+        {"1-bit", 1, 0, 0, {0, 0, 3, 2}, SampleType::Float64, 50, ReadError::UnsupportedDepthOrPacking},
+        {"24-bit", 24, 0, 0, {0, 0, 3, 2}, SampleType::Float64, 50, ReadError::UnsupportedDepthOrPacking},
+        {"undefined depth", 0xFF, 0, 0, {0, 0, 3, 2}, SampleType::UInt16, 50,
+         ReadError::UnsupportedDepthOrPacking},
+        {"10-bit packing 3", 10, 3, 0, {0, 0, 3, 2}, SampleType::UInt16, 50, ReadError::UnsupportedDepthOrPacking},
+        {"10-bit packing 0xFFFF", 10, 0xFFFF, 0, {0, 0, 3, 2}, SampleType::UInt8, 50,
+         ReadError::UnsupportedDepthOrPacking},
+        {"run-length encoded", 8, 0, 1, {0, 0, 3, 2}, SampleType::UInt8, 50, ReadError::RunLengthEncoded},
+        {"run-length encoded, converted", 10, 1, 1, {0, 1, 2, 2}, SampleType::UInt16, 50,
+         ReadError::RunLengthEncoded},
+        {"run-length encoded 1-bit", 1, 0, 1, {0, 0, 3, 2}, SampleType::UInt8, 50, ReadError::RunLengthEncoded},
+        {"no such descriptor", 8, 0, 0, {0, 0, 3, 2}, SampleType::UInt8, 51, ReadError::NoSuchElement},
+        {"type outside 0-4", 8, 0, 0, {0, 0, 3, 2}, static_cast<SampleType>(5), 50, ReadError::InvalidArgument},
+        {"negative type", 16, 0, 0, {0, 0, 3, 2}, static_cast<SampleType>(-1), 50, ReadError::InvalidArgument},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Layout l;
-        l.bitDepth = c.depth == 1 || c.depth == 24 ? 8 : c.depth;
-        l.packing = c.packing == 3 ? 1 : c.packing;
+        l.bitDepth = c.depth == 10 || c.depth == 16 ? c.depth : 8;
+        l.packing = c.packing > 2 ? 1 : c.packing;
         l.width = 4;
         l.height = 3;
         const auto data = elementData(l, randomSamples(l, 1));
@@ -440,8 +450,16 @@ TEST(ReaderErrors, RefusedBeforeReading) {
         Region r = c.region;
         const int reads = stream.reads;
         EXPECT_FALSE(reader.decodeRegion(out.data(), c.type, r, c.descriptor));
+        EXPECT_EQ(reader.lastError(), c.reason);
         EXPECT_EQ(stream.reads, reads);
         EXPECT_EQ(out, std::vector<uint8_t>(4096, 0xCD));
+        const bool elementRefusal = c.reason != ReadError::RegionOutsideImage && c.reason != ReadError::NoSuchElement;
+        EXPECT_EQ(reader.canDecode(0, c.type), !elementRefusal);
+        if (elementRefusal) {
+            EXPECT_EQ(reader.lastError(), c.reason);
+            EXPECT_FALSE(reader.decodeImage(out.data(), c.type, 50));
+            EXPECT_EQ(reader.lastError(), c.reason);
+        }
     }
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "command.h"
-#include "dpx/checked_math.h"
+#include "dpx/read_error.h"
 #include "dpx/reader.h"
 #include "dpx/stream.h"
 #include "png_io.h"
@@ -67,16 +67,18 @@ int fail(const std::string& message) {
 }
 
 // One decode with a fresh stream and reader, as a host decodes each frame.
-bool decodeOnce(const DecodeOptions& o, dpx::SampleType type, dpx::Region region, uint8_t descriptor,
-                void* buffer) {
+// An empty text, or why it failed.
+std::string decodeOnce(const DecodeOptions& o, dpx::SampleType type, dpx::Region region, uint8_t descriptor,
+                       void* buffer) {
     InStream stream;
-    if (!stream.open(o.input.c_str())) return false;
+    if (!stream.open(o.input.c_str())) return "cannot open " + o.input;
     dpx::Reader reader;
     reader.attachStream(&stream);
     const bool ok = reader.loadHeader() && reader.decodeRegion(buffer, type, region, descriptor);
+    const dpx::ReadError why = reader.lastError();
     reader.attachStream(nullptr);
     stream.close();
-    return ok;
+    return ok ? std::string() : "cannot decode " + o.input + ": " + dpx::readErrorText(why);
 }
 
 int runDecode(const DecodeOptions& o) {
@@ -84,16 +86,14 @@ int runDecode(const DecodeOptions& o) {
     if (!stream.open(o.input.c_str())) return fail("cannot open " + o.input);
     dpx::Reader reader;
     reader.attachStream(&stream);
-    if (!reader.loadHeader()) return fail(o.input + " is not a DPX file");
-    const dpx::HeaderRecord header = reader.header;
+    if (!reader.loadHeader()) return fail(o.input + ": " + dpx::readErrorText(reader.lastError()));
+    const dpx::HeaderRecord& header = reader.header;
     reader.attachStream(nullptr);
     stream.close();
 
     int element = 0;
     if (o.descriptor >= 0) {
-        element = -1;
-        for (int e = 0; e < dpx::kMaxElements && element < 0; ++e)
-            if (header.elements[e].descriptor == o.descriptor) element = e;
+        element = reader.findElement(static_cast<uint8_t>(o.descriptor));
         if (element < 0) return fail("no element has descriptor " + std::to_string(o.descriptor));
     } else if (header.elements[0].descriptor == 0xFF) {
         return fail("element 0 is not defined");
@@ -106,6 +106,8 @@ int runDecode(const DecodeOptions& o) {
         if (!t) return fail("unknown sample type " + o.type);
         type = *t;
     }
+    if (!reader.canDecode(element, type))
+        return fail("cannot decode " + o.input + ": " + dpx::readErrorText(reader.lastError()));
 
     const uint32_t width = header.imageWidth(), height = header.imageHeight();
     if (width == 0 || height == 0 || width > 0x80000000u || height > 0x80000000u)
@@ -114,19 +116,18 @@ int runDecode(const DecodeOptions& o) {
     if (!o.region.empty() && !parseRegion(o.region, region))
         return fail("region must be LEFT,TOP,RIGHT,BOTTOM");
     region.normalise();
-    if (region.left < 0 || region.top < 0 || static_cast<uint32_t>(region.right) >= width ||
-        static_cast<uint32_t>(region.bottom) >= height)
-        return fail("the region reaches outside the " + std::to_string(width) + "x" +
-                    std::to_string(height) + " image");
+    uint64_t bytes;
+    if (!reader.regionBufferSize(element, region, type, bytes)) {
+        if (reader.lastError() == dpx::ReadError::RegionOutsideImage)
+            return fail("the region reaches outside the " + std::to_string(width) + "x" +
+                        std::to_string(height) + " image");
+        return fail("the region is too large");
+    }
+    if (bytes > SIZE_MAX) return fail("the region is too large");
 
     const int components = header.componentCount(element);
     const uint64_t columns = static_cast<uint64_t>(region.right) - region.left + 1;
     const uint64_t rows = static_cast<uint64_t>(region.bottom) - region.top + 1;
-    uint64_t bytes;
-    if (!dpx::checkedMul(columns * rows, static_cast<uint64_t>(components) *
-                                             dpx::HeaderRecord::sampleTypeSize(type), bytes) ||
-        bytes > SIZE_MAX)
-        return fail("the region is too large");
 
     const bool png = endsWith(o.output, ".png");
     if (!o.output.empty() && !png && !endsWith(o.output, ".raw"))
@@ -148,9 +149,10 @@ int runDecode(const DecodeOptions& o) {
     double total = 0;
     for (int i = 0; i < o.repeat; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        if (!decodeOnce(o, type, region, descriptor, buffer.get())) {
+        const std::string error = decodeOnce(o, type, region, descriptor, buffer.get());
+        if (!error.empty()) {
             IlmThread::ThreadPool::globalThreadPool().setNumThreads(0);
-            return fail("cannot decode " + o.input);
+            return fail(error);
         }
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

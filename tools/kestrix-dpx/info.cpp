@@ -4,7 +4,7 @@
 #include <string>
 
 #include "command.h"
-#include "dpx/header_record.h"
+#include "dpx/reader.h"
 #include "dpx/stream.h"
 #include "dpx_json.h"
 
@@ -18,14 +18,16 @@ int runInfo(const std::string& path) {
         std::cerr << "kestrix-dpx info: cannot open " << path << "\n";
         return 1;
     }
-    dpx::HeaderRecord header;
-    const bool ok = header.readFrom(stream);
+    dpx::Reader reader;
+    reader.attachStream(&stream);
+    const bool ok = reader.loadHeader();
+    reader.attachStream(nullptr);
     stream.close();
     if (!ok) {
-        std::cerr << "kestrix-dpx info: " << path << " is not a DPX file\n";
+        std::cerr << "kestrix-dpx info: " << path << ": " << dpx::readErrorText(reader.lastError()) << "\n";
         return 2;
     }
-    std::cout << dumpJson(headerJson(header)) << "\n";
+    std::cout << dumpJson(headerJson(reader.header)) << "\n";
     return 0;
 }
 

@@ -7,7 +7,7 @@
 #include "command.h"
 #include "write_settings.h"
 
-#include "dpx/checked_math.h"
+#include "dpx/read_error.h"
 #include "dpx/reader.h"
 #include "dpx/stream.h"
 
@@ -37,16 +37,19 @@ int runRewrite(const RewriteOptions& o) {
     if (!in.open(o.input.c_str())) return fail("cannot open " + o.input);
     dpx::Reader reader;
     reader.attachStream(&in);
-    if (!reader.loadHeader()) return fail(o.input + " is not a DPX file");
+    if (!reader.loadHeader()) return fail(o.input + ": " + dpx::readErrorText(reader.lastError()));
     const dpx::HeaderRecord& h = reader.header;
     if (h.elements[0].descriptor == 0xFF) return fail(o.input + " has no element 0");
 
     const uint32_t width = h.imageWidth();
     const uint32_t height = h.imageHeight();
     const dpx::SampleType type = h.sampleTypeOf(0);
+    if (!reader.canDecode(0, type))
+        return fail("cannot decode element 0 of " + o.input + ": " + dpx::readErrorText(reader.lastError()));
     uint64_t bytes;
-    if (width == 0 || height == 0 ||
-        !dpx::checkedMul(uint64_t(width) * height, uint64_t(h.componentCount(0)) * h.sampleTypeSize(type), bytes) ||
+    const dpx::Region image{0, 0, static_cast<int32_t>(width - 1), static_cast<int32_t>(height - 1)};
+    if (width == 0 || height == 0 || width > 0x80000000u || height > 0x80000000u ||
+        !reader.regionBufferSize(0, image, type, bytes) ||
         bytes > 2 * uint64_t(0xFFFFFFFFu)) {  // no element's data widens more than that
         return fail(o.input + ": image size " + std::to_string(width) + "x" + std::to_string(height) +
                     " cannot be decoded");
@@ -57,7 +60,8 @@ int runRewrite(const RewriteOptions& o) {
     } catch (const std::exception&) {
         return fail("not enough memory for " + std::to_string(bytes) + " bytes of samples");
     }
-    if (!reader.decodeElementImage(0, samples.data())) return fail("cannot decode element 0 of " + o.input);
+    if (!reader.decodeElementImage(0, samples.data()))
+        return fail("cannot decode element 0 of " + o.input + ": " + dpx::readErrorText(reader.lastError()));
     in.close();
 
     // The decoded buffer is tight: the file is written without end-of-line padding.

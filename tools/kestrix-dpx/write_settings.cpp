@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "dpx/checked_math.h"
-#include "internal/line_encoder.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 
@@ -66,20 +65,6 @@ std::string fieldText(const char (&field)[N]) {
 
 std::string writeDpxFile(const std::string& path, const ElementSource& source, const WriteSettings& settings,
                          const dpx::HeaderRecord* base) {
-    // DPX offsets are 32-bit: refuse what cannot fit before creating anything.
-    dpx::HeaderRecord probe;
-    probe.elements[0].descriptor = source.descriptor;
-    uint64_t line = dpx::encodedLineBytes(settings.bits, settings.packingCode(),
-                                          uint64_t(source.width) * probe.componentCount(0));
-    line += dpx::fileLinePadding(settings.bits, line, 0);
-    uint64_t total;
-    if (!dpx::checkedMul(line, source.height, total) || !dpx::checkedAdd(total, 2048, total) ||
-        total > 0xFFFFFFFFu) {
-        return "a " + std::to_string(source.width) + "x" + std::to_string(source.height) + " image at " +
-               std::to_string(settings.bits) + " bits does not fit in a DPX file";
-    }
-    OutStream out;
-    if (!out.open(path.c_str())) return "cannot create " + path;
     dpx::Writer writer;
     const std::string name = baseName(path);
     const uint8_t bits = static_cast<uint8_t>(settings.bits);
@@ -98,7 +83,6 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
         writer.header.recountElements();
         const std::string date = fieldText(base->creationDate);
         const std::string creator = fieldText(base->creator);
-        writer.setOutStream(&out);
         writer.setFileInformation(name.c_str(), date.c_str(), creator.c_str(), nullptr, nullptr, base->encryptKey,
                                   settings.bigEndian());
         writer.setImageSize(source.width, source.height);
@@ -110,13 +94,23 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
                              e.dataSign, 0xFFFFFFFF, e.lowQuantity, 0xFFFFFFFF, e.highQuantity, 0, 0);
         std::copy(std::begin(e.description), std::end(e.description), writer.header.elements[0].description);
     } else {
-        writer.setOutStream(&out);
         writer.setFileInformation(name.c_str(), nullptr, "kestrix-dpx", nullptr, nullptr, 0xFFFFFFFF,
                                   settings.bigEndian());
         writer.setImageSize(source.width, source.height);
         writer.defineElement(0, source.descriptor, bits, 3, 3, settings.packingCode(), 0, 0, 0xFFFFFFFF, NAN,
                              0xFFFFFFFF, NAN, 0, 0);
     }
+
+    // DPX offsets are 32-bit: refuse what cannot fit before creating anything.
+    uint64_t data, total;
+    if (!writer.elementDataSize(0, data) || !dpx::checkedAdd(data, sizeof(dpx::HeaderRecord), total) ||
+        total > 0xFFFFFFFFu) {
+        return "a " + std::to_string(source.width) + "x" + std::to_string(source.height) + " image at " +
+               std::to_string(settings.bits) + " bits does not fit in a DPX file";
+    }
+    OutStream out;
+    if (!out.open(path.c_str())) return "cannot create " + path;
+    writer.setOutStream(&out);
     const bool ok = writer.writeHeader() && writer.writeElement(0, source.data, source.type) && writer.finish();
     out.close();
     return ok ? std::string() : "cannot write " + path + " (what was written so far stays)";

@@ -1,4 +1,8 @@
-// A rectangle of an image element, corners inclusive.
+// A rectangle of an image element. Both corners are inclusive: {0, 0, 0, 0}
+// is one pixel, and the whole image is {0, 0, width - 1, height - 1} in the
+// orientation-aware size (HeaderRecord::imageWidth, imageHeight). Corners may
+// come in either order: Reader::decodeRegion normalises the caller's Region in
+// place (so it changes the object it is given); regionBufferSize does not.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,13 @@
 // Abstract byte streams through which the library reads and writes files,
 // with default implementations on the C buffered file functions.
+//
+// Ownership: the caller creates a stream, hands the reader or writer a
+// pointer, and destroys the stream after them; neither ever opens, closes or
+// deletes it. Destroying a stream closes nothing: call close() (a subclass may
+// close in its destructor). A stream belongs to one thread at a time.
+// Positions are byte offsets; seek takes a signed 32-bit offset.
+// A read returns the bytes it delivered: fewer than asked means the end of the
+// file (endOfFile true) or a failure.
 #pragma once
 
 #include <cstddef>

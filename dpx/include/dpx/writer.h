@@ -1,5 +1,15 @@
 // Writes one DPX file: the header, the image data of each element, and at the
 // end the header fields that depend on where the data landed.
+//
+// Use: setOutStream, setFileInformation, setImageSize, further fields straight
+// into `header`, defineElement, writeHeader, writeElement for each element,
+// finish. Any false result leaves what was written so far in the file.
+//
+// Ownership: the caller owns the stream (which must outlive the writer) and
+// the sample buffers, which are only read. The writer never closes the stream.
+//
+// Threads: a writer runs entirely on its caller's thread and starts no tasks;
+// one writer and its stream must not be used from two threads at once.
 #pragma once
 
 #include <cstddef>
@@ -35,10 +45,24 @@ public:
                        uint32_t lowData, float lowQuantity, uint32_t highData, float highQuantity,
                        uint32_t endOfLinePadding, uint32_t endOfImagePadding);
 
+    // Writes the header at position 0; the data of the elements follow it.
     bool writeHeader();
 
-    // Writes element `index` from the caller's samples: lines from the top, each
-    // width x components samples followed by end-of-line padding bytes that are skipped.
+    // Bytes that writeElement(index, ...) writes for the element as now
+    // defined: every line with the zero bytes after it (the declared
+    // end-of-line padding; without one, 8-bit lines end on a 32-bit word),
+    // then the end-of-image padding; in checked 64-bit arithmetic. False for an index outside 0 to
+    // 7, an unused element, run-length encoding, a bit depth other than 8, 10,
+    // 12, 16, 32 or 64, an empty image, or a size past 2^64 - 1. Offsets and
+    // the file size are 32-bit: writeElement refuses an element that would end
+    // past byte 2^32 - 1 of the file.
+    bool elementDataSize(int index, uint64_t& bytes) const;
+
+    // Writes element `index` from the caller's samples of `type`: lines from
+    // the top, each width x components samples (components adjacent, in the
+    // element's order) followed by end-of-line padding bytes that are skipped.
+    // Samples are converted to the element's depth as sample_type.h says;
+    // UInt32 samples are refused.
     bool writeElement(int index, const void* data, SampleType type);
     bool writeElement(int index, const void* data);  // with sampleTypeOf(index)
 
