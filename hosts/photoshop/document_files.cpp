@@ -3,7 +3,7 @@
 
 #include "hosts/common/png_file.h"
 #include "hosts/photoshop/photoshop_host.h"
-#include "photoshop/host_range.h"
+#include "plugin_common/host_range.h"
 
 namespace kestrix_host::photoshop {
 
@@ -20,7 +20,7 @@ bool writeDocumentPng(const Document& document, const std::string& path, std::st
     }
     if (document.depth == 16) {
         for (size_t i = 0; i < image.samples.size(); ++i)
-            image.samples[i] = kestrix::fromHost16(document.samples[i]);
+            image.samples[i] = kestrix::plugin::fromHost16(document.samples[i]);
     } else {
         image.samples = document.samples;
     }

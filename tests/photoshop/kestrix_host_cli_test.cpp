@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/common/png_file.h"
-#include "photoshop/host_range.h"
+#include "plugin_common/host_range.h"
 #include "tests/photoshop/dpx_fixture.h"
 #include "tests/support/testing.h"
 
@@ -102,7 +102,7 @@ TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
         EXPECT_EQ(image.bitDepth, c.bitDepth);
         std::vector<uint16_t> expected;
         for (uint16_t v : samples) {
-            const uint16_t s = c.bitDepth == 16 ? kestrix::fromHost16(kestrix::toHost16(v)) : v;
+            const uint16_t s = c.bitDepth == 16 ? kestrix::plugin::fromHost16(kestrix::plugin::toHost16(v)) : v;
             expected.insert(expected.end(), c.descriptor == 6 ? 3 : 1, s);
         }
         EXPECT_EQ(image.samples, expected);
@@ -162,7 +162,8 @@ TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
         const int spread = std::string(c.name) == "luma16" ? 3 : 1;
         for (size_t i = 0; i < raw.size(); i += c.depth / 8) {
             uint16_t v = raw[i];
-            if (c.depth == 16) v = kestrix::fromHost16(kestrix::toHost16(uint16_t(raw[i] | (raw[i + 1] << 8))));
+            if (c.depth == 16)
+                v = kestrix::plugin::fromHost16(kestrix::plugin::toHost16(uint16_t(raw[i] | (raw[i + 1] << 8))));
             expected.insert(expected.end(), spread, v);
         }
         EXPECT_EQ(image.samples, expected);

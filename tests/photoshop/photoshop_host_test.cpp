@@ -7,8 +7,8 @@
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
 #include "hosts/photoshop/photoshop_host.h"
-#include "photoshop/host_range.h"
 #include "photoshop/metadata_packet.h"
+#include "plugin_common/host_range.h"
 #include "sdk/photoshop/pi_format_selectors.h"
 #include "sdk/photoshop/pi_image_modes.h"
 #include "sdk/photoshop/pi_result_codes.h"
@@ -26,7 +26,7 @@ const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
 
 std::vector<uint16_t> toHost(const std::vector<uint16_t>& samples) {
     std::vector<uint16_t> out(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) out[i] = kestrix::toHost16(samples[i]);
+    for (size_t i = 0; i < samples.size(); ++i) out[i] = kestrix::plugin::toHost16(samples[i]);
     return out;
 }
 
@@ -301,7 +301,7 @@ TEST_F(PhotoshopHostTest, OneComponentOpensAsGrey) {
         expectClean(report);
         ASSERT_EQ(report.document.planes, 3);
         std::vector<uint16_t> expected;
-        for (uint16_t v : luma) expected.insert(expected.end(), 3, bitDepth == 16 ? kestrix::toHost16(v) : v);
+        for (uint16_t v : luma) expected.insert(expected.end(), 3, bitDepth == 16 ? kestrix::plugin::toHost16(v) : v);
         EXPECT_EQ(report.document.samples, expected);
     }
 }
