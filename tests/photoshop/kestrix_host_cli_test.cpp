@@ -24,6 +24,13 @@ int openFile(const std::string& arguments, std::string* output = nullptr) {
 
 nlohmann::json jsonOf(const std::string& output) { return nlohmann::json::parse(output); }
 
+// The samples of a PNG read back, one value each.
+std::vector<uint16_t> valuesOf(const kestrix::png::Image& image) {
+    std::vector<uint16_t> values(image.sampleCount());
+    for (size_t i = 0; i < values.size(); ++i) values[i] = image.sample(i);
+    return values;
+}
+
 TEST(KestrixHostCli, JsonReportOfAnOpen) {
     TempDir dir;
     DpxFixture f;
@@ -96,8 +103,8 @@ TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
         std::string output;
         ASSERT_EQ(openFile(shellQuote(dpx) + " --out " + shellQuote(png) + " --xmp " + shellQuote(xmp), &output), 0)
             << output;
-        kestrix_host::PngImage image;
-        ASSERT_TRUE(kestrix_host::readPng(png, image));
+        kestrix::png::Image image;
+        ASSERT_TRUE(kestrix::png::read(png, image));
         EXPECT_EQ(image.channels, c.channels);
         EXPECT_EQ(image.bitDepth, c.bitDepth);
         std::vector<uint16_t> expected;
@@ -105,7 +112,7 @@ TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
             const uint16_t s = c.bitDepth == 16 ? kestrix::plugin::fromHost16(kestrix::plugin::toHost16(v)) : v;
             expected.insert(expected.end(), c.descriptor == 6 ? 3 : 1, s);
         }
-        EXPECT_EQ(image.samples, expected);
+        EXPECT_EQ(valuesOf(image), expected);
         const std::vector<uint8_t> packet = kestrix_test::readFile(xmp);
         const std::string head = "<?xpacket begin=\"\xEF\xBB\xBF\"";
         ASSERT_GT(packet.size(), head.size());
@@ -156,8 +163,8 @@ TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
         // The written PNG holds fromHost16(toHost16(v)) of ffmpeg's decode.
         const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(dpx, c.ffmpegFormat, &output);
         ASSERT_FALSE(raw.empty()) << output;
-        kestrix_host::PngImage image;
-        ASSERT_TRUE(kestrix_host::readPng(png, image));
+        kestrix::png::Image image;
+        ASSERT_TRUE(kestrix::png::read(png, image));
         std::vector<uint16_t> expected;
         const int spread = std::string(c.name) == "luma16" ? 3 : 1;
         for (size_t i = 0; i < raw.size(); i += c.depth / 8) {
@@ -166,7 +173,7 @@ TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
                 v = kestrix::plugin::fromHost16(kestrix::plugin::toHost16(uint16_t(raw[i] | (raw[i + 1] << 8))));
             expected.insert(expected.end(), spread, v);
         }
-        EXPECT_EQ(image.samples, expected);
+        EXPECT_EQ(valuesOf(image), expected);
     }
 }
 
