@@ -5,11 +5,11 @@
 
 #include <cstring>
 
-#include "tests/dpx_reader/fixture.h"
 #include "tests/dpx_reader/reader_support.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
-using namespace fixture;
+using namespace kestrix_test::fixture;
 using dpx::SampleType;
 
 namespace {

@@ -12,12 +12,12 @@
 #include "internal/element_read_stream.h"
 #include "internal/endian_swap_task.h"
 #include "dpx/reader.h"
-#include "tests/dpx_reader/fixture.h"
 #include "tests/dpx_reader/reader_support.h"
+#include "tests/support/dpx_fixture.h"
 
 using dpx::Region;
 using dpx::SampleType;
-using namespace fixture;
+using namespace kestrix_test::fixture;
 
 namespace {
 
@@ -550,6 +550,50 @@ TEST(ReaderElements, SelectionByDescriptorAndIndex) {
     EXPECT_FALSE(reader.decodeElementImage(2, out.data()));
     EXPECT_FALSE(reader.decodeElementRegion(8, out.data(), r));
     EXPECT_FALSE(reader.decodeElementRegion(-1, out.data(), r));
+}
+
+// Elements of different depths and packings back to back, the first with
+// both paddings: each decodes from its own offset in its own sample type.
+TEST(ReaderElements, BackToBackElementsOfDifferentLayouts) {
+    Layout rgb;
+    rgb.bitDepth = 10;
+    rgb.packing = 1;
+    rgb.width = 5;
+    rgb.height = 3;
+    rgb.endOfLinePadding = 4;
+    rgb.endOfImagePadding = 13;
+    Layout luma = rgb;
+    luma.descriptor = 6;
+    luma.bitDepth = 16;
+    luma.packing = 0;
+    luma.endOfLinePadding = 0;
+    luma.endOfImagePadding = 0;
+    Layout rgba = rgb;
+    rgba.descriptor = 51;
+    rgba.bitDepth = 8;
+    rgba.packing = 0;
+    rgba.endOfLinePadding = 0;
+    rgba.endOfImagePadding = 0;
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        rgb.bigEndian = big;
+        const std::vector<Layout> layouts = {rgb, luma, rgba};
+        const std::vector<std::vector<uint64_t>> samples = {randomSamples(rgb, 1), randomSamples(luma, 2),
+                                                            randomSamples(rgba, 3)};
+        MemoryInStream stream(file(layouts, samples));
+        dpx::Reader reader;
+        reader.attachStream(&stream);
+        ASSERT_TRUE(reader.loadHeader());
+        ASSERT_EQ(reader.header.elementCount(), 3);
+        const SampleType types[] = {SampleType::UInt16, SampleType::UInt16, SampleType::UInt8};
+        for (int e = 0; e < 3; ++e) {
+            SCOPED_TRACE(e);
+            const std::vector<uint8_t> want = expected(layouts[e], samples[e], types[e], whole(layouts[e]));
+            std::vector<uint8_t> out(want.size(), 0xCD);
+            ASSERT_TRUE(reader.decodeElementImage(e, out.data()));
+            EXPECT_EQ(out, want);
+        }
+    }
 }
 
 TEST(ReaderUserData, ReadsUserSizeBytesAfterHeader) {

@@ -10,7 +10,6 @@
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 #include "tests/dpx_writer/sample_buffer.h"
-#include "tests/dpx_writer/writer_fixture.h"
 #include "tests/support/testing.h"
 
 namespace {
