@@ -555,31 +555,21 @@ TEST(ReaderElements, SelectionByDescriptorAndIndex) {
 // Elements of different depths and packings back to back, the first with
 // both paddings: each decodes from its own offset in its own sample type.
 TEST(ReaderElements, BackToBackElementsOfDifferentLayouts) {
-    Layout rgb;
-    rgb.bitDepth = 10;
-    rgb.packing = 1;
-    rgb.width = 5;
-    rgb.height = 3;
-    rgb.endOfLinePadding = 4;
-    rgb.endOfImagePadding = 13;
-    Layout luma = rgb;
-    luma.descriptor = 6;
-    luma.bitDepth = 16;
-    luma.packing = 0;
-    luma.endOfLinePadding = 0;
-    luma.endOfImagePadding = 0;
-    Layout rgba = rgb;
-    rgba.descriptor = 51;
-    rgba.bitDepth = 8;
-    rgba.packing = 0;
-    rgba.endOfLinePadding = 0;
-    rgba.endOfImagePadding = 0;
+    auto element = [](uint8_t descriptor, uint8_t depth, uint16_t packing) {
+        Layout l = sized(5, 3);
+        l.descriptor = descriptor;
+        l.bitDepth = depth;
+        l.packing = packing;
+        return l;
+    };
     for (bool big : {false, true}) {
         SCOPED_TRACE(big ? "big-endian" : "little-endian");
-        rgb.bigEndian = big;
-        const std::vector<Layout> layouts = {rgb, luma, rgba};
-        const std::vector<std::vector<uint64_t>> samples = {randomSamples(rgb, 1), randomSamples(luma, 2),
-                                                            randomSamples(rgba, 3)};
+        std::vector<Layout> layouts = {element(50, 10, 1), element(6, 16, 0), element(51, 8, 0)};
+        layouts[0].bigEndian = big;  // the file's byte order, for every element
+        layouts[0].endOfLinePadding = 4;
+        layouts[0].endOfImagePadding = 13;
+        const std::vector<std::vector<uint64_t>> samples = {randomSamples(layouts[0], 1), randomSamples(layouts[1], 2),
+                                                            randomSamples(layouts[2], 3)};
         MemoryInStream stream(file(layouts, samples));
         dpx::Reader reader;
         reader.attachStream(&stream);
