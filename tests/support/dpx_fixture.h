@@ -19,8 +19,8 @@
 namespace kestrix_test::fixture {
 
 // One element and the image it belongs to. The defaults describe one 8-bit
-// RGB pixel, little-endian, with the transfer, colorimetric and reference
-// fields the plug-ins' exporters write.
+// RGB pixel, little-endian, logarithmic (transfer and colorimetric 3), with
+// undefined reference data and quantities.
 struct Layout {
     // The image, shared by every element of a file.
     uint32_t width = 1;        // pixels per line, as stored
