@@ -10,6 +10,7 @@
 
 #include "dpx/stream.h"
 #include "dpx/writer.h"
+#include "tests/support/dpx_fixture.h"
 
 namespace {
 
@@ -28,11 +29,19 @@ constexpr Seed kSeeds[] = {
     {"luma-16", 9, 6, 6, 16, 0, true},
 };
 
-int componentsOf(uint8_t descriptor) { return descriptor == 50 ? 3 : descriptor == 51 ? 4 : 1; }
-
 bool writeSeed(const Seed& s, const std::string& path) {
-    const size_t count = size_t(s.width) * s.height * size_t(componentsOf(s.descriptor));
+    kestrix_test::fixture::Layout layout = kestrix_test::fixture::sized(s.width, s.height, s.bigEndian);
     const uint32_t top = (1u << s.bitDepth) - 1;
+    layout.descriptor = s.descriptor;
+    layout.bitDepth = s.bitDepth;
+    layout.packing = s.packing;
+    layout.transfer = 2;
+    layout.colorimetric = 2;
+    layout.lowData = 0;
+    layout.lowQuantity = 0.0f;
+    layout.highData = top;
+    layout.highQuantity = 2.048f;
+    const size_t count = size_t(s.width) * s.height * size_t(kestrix_test::fixture::components(layout));
     std::vector<uint16_t> wide(count);
     std::vector<uint8_t> narrow(count);
     for (size_t i = 0; i < count; ++i) {
@@ -42,10 +51,7 @@ bool writeSeed(const Seed& s, const std::string& path) {
     OutStream out;
     if (!out.open(path.c_str())) return false;
     dpx::Writer w;
-    w.setOutStream(&out);
-    w.setFileInformation(s.name, "2026:12:22:08:00:00Z", nullptr, nullptr, nullptr, 0xFFFFFFFF, s.bigEndian);
-    w.setImageSize(s.width, s.height);
-    w.defineElement(0, s.descriptor, s.bitDepth, 2, 2, s.packing, 0, 0, 0, 0.0f, top, 2.048f, 0, 0);
+    kestrix_test::fixture::startFile(w, out, layout, s.name, "2026:12:22:08:00:00Z");
     const bool ok = w.writeHeader() &&
                     (s.bitDepth == 8 ? w.writeElement(0, narrow.data(), dpx::SampleType::UInt8)
                                      : w.writeElement(0, wide.data(), dpx::SampleType::UInt16)) &&

@@ -8,9 +8,9 @@
 #include "dpx/reader.h"
 #include "hoststreams/kestrix_instream.h"
 #include "photoshop/document_layout.h"
-#include "photoshop/host_range.h"
 #include "photoshop/host_utilities.h"
 #include "photoshop/metadata_packet.h"
+#include "plugin_common/host_range.h"
 #include "sdk/photoshop/pi_image_modes.h"
 #include "sdk/photoshop/pi_result_codes.h"
 #include "sdk/win32/windows.h"
@@ -102,7 +102,7 @@ void spreadGrey(void* buffer, size_t pixels) {
 
 void mapToHostRange(void* buffer, size_t samples) {
     uint16_t* s = static_cast<uint16_t*>(buffer);
-    for (size_t i = 0; i < samples; ++i) s[i] = toHost16(s[i]);
+    for (size_t i = 0; i < samples; ++i) s[i] = plugin::toHost16(s[i]);
 }
 
 // The host buffer of one band; freed on every way out.

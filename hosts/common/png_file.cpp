@@ -4,29 +4,30 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <limits>
+#include <memory>
+#include <new>
 
-namespace kestrix_host {
-
-bool PngImage::reset(uint32_t w, uint32_t h, int c, int depth) {
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return false;
-    if (c < 1 || c > 4 || (depth != 8 && depth != 16)) return false;
-    const size_t count = size_t(w) * size_t(h);
-    if (count / w != h || count > std::numeric_limits<size_t>::max() / 8 / size_t(c)) return false;
-    try {
-        samples.assign(count * size_t(c), 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    width = w;
-    height = h;
-    channels = c;
-    bitDepth = depth;
-    return true;
-}
+namespace kestrix::png {
 
 namespace {
 
+bool machineIsLittleEndian() {
+    const uint16_t probe = 1;
+    uint8_t first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+}
+
+bool failWith(std::string* error, const std::string& why) {
+    if (error) *error = why;
+    return false;
+}
+
+// libpng reports errors through a callback that must not return; the text
+// is kept here and the call unwinds to the setjmp of the function that made it.
 struct ErrorText {
     char text[256];
 };
@@ -48,149 +49,184 @@ int colorTypeOf(int channels) {
     }
 }
 
-// The libpng calls, free of C++ objects, as setjmp requires. Rows are already
-// packed in file order (16-bit samples big-endian).
-bool writeRows(FILE* f, uint32_t w, uint32_t h, int channels, int depth, png_bytep* rows, ErrorText& err) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, onError, onWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
+struct WriteStruct {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~WriteStruct() {
+        if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
+};
+
+struct ReadStruct {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadStruct() {
+        if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
+};
+
+// The libpng calls, free of C++ objects, as setjmp requires. libpng copies
+// each row before transforming it, so the caller's samples stay as they are.
+bool writeRows(FILE* f, png_structp png, png_infop info, const uint8_t* samples, uint32_t w, uint32_t h,
+               int channels, int depth, size_t rowBytes) {
+    if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, f);
     png_set_IHDR(png, info, w, h, depth, colorTypeOf(channels), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    if (depth == 16 && machineIsLittleEndian()) png_set_swap(png);  // PNG stores the high byte first
+    for (uint32_t y = 0; y < h; ++y) png_write_row(png, const_cast<png_bytep>(samples + rowBytes * y));
     png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
     return true;
 }
 
-struct ReadShape {
-    uint32_t width, height;
-    int channels, depth;
+struct Shape {
+    uint32_t width = 0, height = 0;
+    int channels = 0, depth = 0;
+    size_t rowBytes = 0;
 };
 
-// First pass: header and transforms; second call reads the rows into `rows`.
-struct Reader {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-};
-
-bool readHeader(FILE* f, Reader& r, ReadShape& shape, ErrorText& err) {
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, onError, onWarning);
-    if (!r.png) return false;
-    r.info = png_create_info_struct(r.png);
-    if (!r.info) return false;
-    if (setjmp(png_jmpbuf(r.png))) return false;
-    png_init_io(r.png, f);
-    png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);
-    png_read_info(r.png, r.info);
-    const int colorType = png_get_color_type(r.png, r.info);
-    const int depth = png_get_bit_depth(r.png, r.info);
-    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(r.png);
-    if (colorType == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
-    if (png_get_valid(r.png, r.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(r.png);
-    png_set_interlace_handling(r.png);
-    png_read_update_info(r.png, r.info);
-    shape.width = png_get_image_width(r.png, r.info);
-    shape.height = png_get_image_height(r.png, r.info);
-    shape.channels = png_get_channels(r.png, r.info);
-    shape.depth = png_get_bit_depth(r.png, r.info);
+bool readHeader(FILE* f, png_structp png, png_infop info, Shape& shape) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, f);
+    png_read_info(png, info);
+    const int colorType = png_get_color_type(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) {
+        if (colorType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_tRNS_to_alpha(png);
+        } else {
+            png_set_strip_alpha(png);  // a transparent colour key is not an alpha channel
+        }
+    }
+    if (png_get_bit_depth(png, info) == 16 && machineIsLittleEndian()) png_set_swap(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    shape.width = png_get_image_width(png, info);
+    shape.height = png_get_image_height(png, info);
+    shape.channels = png_get_channels(png, info);
+    shape.depth = png_get_bit_depth(png, info);
+    shape.rowBytes = png_get_rowbytes(png, info);
     return true;
 }
 
-bool readBody(Reader& r, png_bytep* rows, ErrorText& err) {
-    (void)err;
-    if (setjmp(png_jmpbuf(r.png))) return false;
-    png_read_image(r.png, rows);
-    png_read_end(r.png, nullptr);
+bool readRows(png_structp png, png_bytep* rows) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
     return true;
 }
 
-bool failWith(std::string* error, const std::string& why) {
-    if (error) *error = why;
-    return false;
+// Only a regular file is removed: a device or a link named as the output stays.
+void removePartFile(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(path, ec))) std::filesystem::remove(path, ec);
 }
 
 }  // namespace
 
-bool writePng(const std::string& path, const PngImage& image, std::string* error) {
-    if (image.width == 0 || image.height == 0 || image.channels < 1 || image.channels > 4 ||
-        (image.bitDepth != 8 && image.bitDepth != 16) ||
-        image.samples.size() != size_t(image.width) * image.height * image.channels)
-        return failWith(error, "image shape cannot be written as PNG");
-    const size_t bytesPerSample = image.bitDepth / 8;
-    const size_t rowBytes = size_t(image.width) * image.channels * bytesPerSample;
-    std::vector<png_byte> packed(rowBytes * image.height);
-    std::vector<png_bytep> rows(image.height);
-    for (uint32_t y = 0; y < image.height; ++y) {
-        png_bytep row = packed.data() + rowBytes * y;
-        rows[y] = row;
-        const uint16_t* src = image.samples.data() + size_t(y) * image.width * image.channels;
-        for (size_t i = 0; i < size_t(image.width) * image.channels; ++i) {
-            if (bytesPerSample == 1) {
-                row[i] = static_cast<png_byte>(src[i] > 255 ? 255 : src[i]);
-            } else {
-                row[2 * i] = static_cast<png_byte>(src[i] >> 8);
-                row[2 * i + 1] = static_cast<png_byte>(src[i] & 0xFF);
-            }
-        }
+size_t bufferSize(uint32_t width, uint32_t height, int channels, int bitDepth) {
+    if (width == 0 || height == 0 || channels < 1 || channels > 4 || (bitDepth != 8 && bitDepth != 16)) return 0;
+    const uint64_t rowBytes = uint64_t(width) * uint64_t(channels) * uint64_t(bitDepth / 8);
+    if (rowBytes > std::numeric_limits<size_t>::max() / height) return 0;
+    return static_cast<size_t>(rowBytes) * height;
+}
+
+bool Image::reset(uint32_t w, uint32_t h, int c, int depth) {
+    const size_t bytes = bufferSize(w, h, c, depth);
+    if (bytes == 0) return false;
+    try {
+        samples.assign(bytes, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
     }
+    width = w;
+    height = h;
+    channels = c;
+    bitDepth = depth;
+    return true;
+}
+
+uint16_t Image::sample(size_t i) const {
+    if (bitDepth == 8) return samples[i];
+    uint16_t v;
+    std::memcpy(&v, samples.data() + 2 * i, 2);
+    return v;
+}
+
+void Image::setSample(size_t i, uint16_t value) {
+    if (bitDepth == 8) {
+        samples[i] = static_cast<uint8_t>(value > 255 ? 255 : value);
+    } else {
+        std::memcpy(samples.data() + 2 * i, &value, 2);
+    }
+}
+
+bool write(const std::string& path, const void* samples, uint32_t width, uint32_t height, int channels,
+           int bitDepth, std::string* error) {
+    if (bufferSize(width, height, channels, bitDepth) == 0 || !samples)
+        return failWith(error, "image shape cannot be written as PNG");
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return failWith(error, "cannot create " + path);
     ErrorText err{};
-    bool ok = writeRows(f, image.width, image.height, image.channels, image.bitDepth, rows.data(), err);
+    WriteStruct s;
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, onError, onWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.info) {
+        std::fclose(f);
+        removePartFile(path);
+        return failWith(error, "out of memory");
+    }
+    const size_t rowBytes = size_t(width) * size_t(channels) * size_t(bitDepth / 8);
+    bool ok = writeRows(f, s.png, s.info, static_cast<const uint8_t*>(samples), width, height, channels, bitDepth,
+                        rowBytes);
+    if (std::fflush(f) != 0) ok = false;
     if (std::fclose(f) != 0) ok = false;
     if (!ok) {
-        std::remove(path.c_str());
-        return failWith(error, "cannot write " + path + (err.text[0] ? std::string(": ") + err.text : ""));
+        removePartFile(path);
+        return failWith(error, "cannot write " + path);
     }
     return true;
 }
 
-bool readPng(const std::string& path, PngImage& image, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return failWith(error, "cannot open " + path);
+bool write(const std::string& path, const Image& image, std::string* error) {
+    if (image.samples.size() != bufferSize(image.width, image.height, image.channels, image.bitDepth))
+        return failWith(error, "image shape cannot be written as PNG");
+    return write(path, image.samples.data(), image.width, image.height, image.channels, image.bitDepth, error);
+}
+
+bool read(const std::string& path, Image& image, std::string* error) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return failWith(error, "cannot open " + path);
+    uint8_t signature[8];
+    if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0)
+        return failWith(error, path + " is not a PNG file");
+    std::rewind(file.get());
+
     ErrorText err{};
-    Reader r;
-    ReadShape shape{};
-    bool ok = readHeader(f, r, shape, err);
-    if (ok && !image.reset(shape.width, shape.height, shape.channels, shape.depth)) {
-        ok = false;
-        std::snprintf(err.text, sizeof err.text, "unsupported or too large image");
+    ReadStruct s;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, onError, onWarning);
+    if (s.png) s.info = png_create_info_struct(s.png);
+    if (!s.info) return failWith(error, path + ": out of memory");
+    Shape shape;
+    if (!readHeader(file.get(), s.png, s.info, shape)) return failWith(error, path + ": " + err.text);
+    const size_t bytes = bufferSize(shape.width, shape.height, shape.channels, shape.depth);
+    if (bytes == 0 || shape.rowBytes != bytes / shape.height) return failWith(error, path + ": unexpected PNG row size");
+    std::vector<png_bytep> rows;
+    try {
+        image.samples.assign(bytes, 0);
+        rows.resize(shape.height);
+    } catch (const std::bad_alloc&) {
+        return failWith(error, path + ": not enough memory");
     }
-    if (ok) {
-        const size_t bytesPerSample = shape.depth / 8;
-        const size_t rowBytes = size_t(shape.width) * shape.channels * bytesPerSample;
-        std::vector<png_byte> packed;
-        std::vector<png_bytep> rows;
-        try {
-            packed.resize(rowBytes * shape.height);
-            rows.resize(shape.height);
-        } catch (const std::bad_alloc&) {
-            ok = false;
-        }
-        if (ok) {
-            for (uint32_t y = 0; y < shape.height; ++y) rows[y] = packed.data() + rowBytes * y;
-            ok = readBody(r, rows.data(), err);
-        }
-        if (ok) {
-            for (size_t i = 0; i < image.samples.size(); ++i)
-                image.samples[i] = bytesPerSample == 1 ? packed[i]
-                                                       : static_cast<uint16_t>(packed[2 * i] << 8 | packed[2 * i + 1]);
-        }
-    }
-    png_destroy_read_struct(r.png ? &r.png : nullptr, r.info ? &r.info : nullptr, nullptr);
-    std::fclose(f);
-    if (!ok) return failWith(error, "cannot read " + path + (err.text[0] ? std::string(": ") + err.text : ""));
+    image.width = shape.width;
+    image.height = shape.height;
+    image.channels = shape.channels;
+    image.bitDepth = shape.depth;
+    for (uint32_t y = 0; y < shape.height; ++y) rows[y] = image.samples.data() + shape.rowBytes * y;
+    if (!readRows(s.png, rows.data())) return failWith(error, path + ": " + err.text);
     return true;
 }
 
-}  // namespace kestrix_host
+}  // namespace kestrix::png

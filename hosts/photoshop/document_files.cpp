@@ -3,7 +3,7 @@
 
 #include "hosts/common/png_file.h"
 #include "hosts/photoshop/photoshop_host.h"
-#include "photoshop/host_range.h"
+#include "plugin_common/host_range.h"
 
 namespace kestrix_host::photoshop {
 
@@ -12,19 +12,16 @@ bool writeDocumentPng(const Document& document, const std::string& path, std::st
         error = "a document of " + std::to_string(document.planes) + " planes has no PNG form";
         return false;
     }
-    PngImage image;
+    kestrix::png::Image image;
     if (!image.reset(static_cast<uint32_t>(document.width), static_cast<uint32_t>(document.height),
-                     document.planes, document.depth == 16 ? 16 : 8)) {
+                     document.planes, document.depth == 16 ? 16 : 8) ||
+        document.samples.size() != image.sampleCount()) {
         error = "the document does not fit a PNG image";
         return false;
     }
-    if (document.depth == 16) {
-        for (size_t i = 0; i < image.samples.size(); ++i)
-            image.samples[i] = kestrix::fromHost16(document.samples[i]);
-    } else {
-        image.samples = document.samples;
-    }
-    return writePng(path, image, &error);
+    for (size_t i = 0; i < image.sampleCount(); ++i)
+        image.setSample(i, document.depth == 16 ? kestrix::plugin::fromHost16(document.samples[i]) : document.samples[i]);
+    return kestrix::png::write(path, image, &error);
 }
 
 bool writeDocumentXmp(const Document& document, const std::string& path, std::string& error) {

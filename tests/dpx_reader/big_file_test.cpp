@@ -20,12 +20,12 @@
 #include "hoststreams/kestrix_outstream.h"
 #include "internal/stream_seek.h"
 #include "sdk/win32/kestrix_faults.h"
-#include "tests/dpx_reader/fixture.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/dpx_reader/reader_support.h"
 #include "tests/support/sparse_file.h"
 #include "tests/support/testing.h"
 
-using namespace fixture;
+using namespace kestrix_test::fixture;
 using dpx::Region;
 using dpx::SampleType;
 

@@ -8,11 +8,11 @@
 
 #include "dpx/text_utf8.h"
 
-#include "tests/dpx_reader/fixture.h"
 #include "tests/dpx_reader/reader_support.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
-using namespace fixture;
+using namespace kestrix_test::fixture;
 using dpx::SampleType;
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dpx/reader.h"
-#include "tests/dpx_reader/fixture.h"
+#include "tests/support/dpx_fixture.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using dpx::ReadError;
 using dpx::SampleType;
-using namespace fixture;
+using namespace kestrix_test::fixture;
 
 TEST(ReaderMemory, RowBufferThatCannotBeHadThrowsWithItsReason) {
     // One line of 2^27 64-bit samples: a converting row needs a 1 GiB buffer.

@@ -9,12 +9,12 @@
 
 #include "internal/endian_swap_task.h"
 #include "dpx/reader.h"
-#include "tests/dpx_reader/fixture.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/dpx_reader/reader_support.h"
 
 using dpx::Region;
 using dpx::SampleType;
-using namespace fixture;
+using namespace kestrix_test::fixture;
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include "internal/element_read_stream.h"
 #include "internal/endian_swap_task.h"
 #include "dpx/reader.h"
-#include "tests/dpx_reader/fixture.h"
 #include "tests/dpx_reader/reader_support.h"
+#include "tests/support/dpx_fixture.h"
 
 using dpx::Region;
 using dpx::SampleType;
-using namespace fixture;
+using namespace kestrix_test::fixture;
 
 namespace {
 
@@ -569,6 +569,40 @@ TEST(ReaderElements, SelectionByDescriptorAndIndex) {
     EXPECT_FALSE(reader.decodeElementImage(2, out.data()));
     EXPECT_FALSE(reader.decodeElementRegion(8, out.data(), r));
     EXPECT_FALSE(reader.decodeElementRegion(-1, out.data(), r));
+}
+
+// Elements of different depths and packings back to back, the first with
+// both paddings: each decodes from its own offset in its own sample type.
+TEST(ReaderElements, BackToBackElementsOfDifferentLayouts) {
+    auto element = [](uint8_t descriptor, uint8_t depth, uint16_t packing) {
+        Layout l = sized(5, 3);
+        l.descriptor = descriptor;
+        l.bitDepth = depth;
+        l.packing = packing;
+        return l;
+    };
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        std::vector<Layout> layouts = {element(50, 10, 1), element(6, 16, 0), element(51, 8, 0)};
+        layouts[0].bigEndian = big;  // the file's byte order, for every element
+        layouts[0].endOfLinePadding = 4;
+        layouts[0].endOfImagePadding = 13;
+        const std::vector<std::vector<uint64_t>> samples = {randomSamples(layouts[0], 1), randomSamples(layouts[1], 2),
+                                                            randomSamples(layouts[2], 3)};
+        MemoryInStream stream(file(layouts, samples));
+        dpx::Reader reader;
+        reader.attachStream(&stream);
+        ASSERT_TRUE(reader.loadHeader());
+        ASSERT_EQ(reader.header.elementCount(), 3);
+        const SampleType types[] = {SampleType::UInt16, SampleType::UInt16, SampleType::UInt8};
+        for (int e = 0; e < 3; ++e) {
+            SCOPED_TRACE(e);
+            const std::vector<uint8_t> want = expected(layouts[e], samples[e], types[e], whole(layouts[e]));
+            std::vector<uint8_t> out(want.size(), 0xCD);
+            ASSERT_TRUE(reader.decodeElementImage(e, out.data()));
+            EXPECT_EQ(out, want);
+        }
+    }
 }
 
 TEST(ReaderUserData, ReadsUserSizeBytesAfterHeader) {

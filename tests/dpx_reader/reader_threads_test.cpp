@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "dpx/reader.h"
-#include "tests/dpx_reader/fixture.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/dpx_reader/reader_support.h"
 
 using dpx::Region;
 using dpx::SampleType;
-using namespace fixture;
+using namespace kestrix_test::fixture;
 
 namespace {
 

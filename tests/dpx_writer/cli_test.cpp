@@ -10,7 +10,6 @@
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 #include "tests/dpx_writer/sample_buffer.h"
-#include "tests/dpx_writer/writer_fixture.h"
 #include "tests/support/cli_help.h"
 #include "tests/support/testing.h"
 
@@ -160,6 +159,17 @@ TEST(Cli, EncodeRefusesBadInput) {
     EXPECT_NE(0, runTool("encode " + shellQuote(dir.file("in.raw")) + " " + out + " --bits 10 --packing c", &log));
     EXPECT_NE(0, runTool("encode " + shellQuote(dir.file("in.raw")) + " " + out + " --bits 16 --packing a", &log));
     EXPECT_NE(std::string::npos, log.find("10 and 12 bits")) << log;
+}
+
+// Grey with alpha has no element form here: refused by name, nothing written.
+TEST(Cli, EncodeRefusesGreyWithAlpha) {
+    kestrix_test::TempDir dir;
+    const std::string png = dir.file("ya.png"), out = dir.file("o.dpx");
+    std::string log;
+    ASSERT_TRUE(kestrix_test::ffmpegEncodeRaw({1, 2, 3, 4, 5, 6}, 3, 1, "ya8", "ya8", png, &log)) << log;
+    EXPECT_EQ(1, runTool("encode " + shellQuote(png) + " " + shellQuote(out) + " --bits 8", &log));
+    EXPECT_NE(std::string::npos, log.find(png + ": grey with alpha is not supported")) << log;
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // A source with padded lines and filled-in header fields, rewritten at

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/dpx_writer/sample_buffer.h"
-#include "tests/dpx_writer/writer_fixture.h"
+#include "tests/support/dpx_fixture.h"
 
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::ElementSetup;
+namespace fixture = kestrix_test::fixture;
+using fixture::Layout;
 using kestrix_test::MemoryOutStream;
 
 struct Route {
@@ -24,12 +25,12 @@ struct Route {
 // of the call that failed (0 none): 1 header, 2 element, 3 finish.
 int writeFile(MemoryOutStream& out, const Route& r) {
     dpx::Writer w;
-    ElementSetup setup;
+    Layout setup = fixture::sized(3, 2, r.bigEndian);
     setup.bitDepth = r.bitDepth;
     setup.packing = r.packing;
-    setup.eol = r.eol;
-    setup.eoi = 6;
-    kestrix_test::startFile(w, out, 3, 2, r.bigEndian, setup);
+    setup.endOfLinePadding = r.eol;
+    setup.endOfImagePadding = 6;
+    fixture::startFile(w, out, setup);
     const size_t size = dpx::HeaderRecord::sampleTypeSize(r.type);
     std::vector<uint8_t> buffer;
     for (int k = 0; k < 2; ++k) {
@@ -80,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Writer, FailingStream,
 TEST(FailingStream, SeekInFinish) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 1, 1, false, ElementSetup{});
+    fixture::startFile(w, out, fixture::sized(1, 1));
     ASSERT_TRUE(w.writeHeader());
     const uint8_t rgb[3] = {1, 2, 3};
     ASSERT_TRUE(w.writeElement(0, rgb));

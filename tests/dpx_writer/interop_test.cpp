@@ -5,15 +5,17 @@
 #include <random>
 #include <sstream>
 
+#include "dpx/code_lists.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
-#include "tests/dpx_writer/writer_fixture.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::ElementSetup;
+namespace fixture = kestrix_test::fixture;
+using fixture::Layout;
 
 struct InteropCase {
     uint8_t bitDepth;
@@ -31,8 +33,6 @@ std::string caseName(const InteropCase& c) {
 
 void PrintTo(const InteropCase& c, std::ostream* os) { *os << caseName(c); }
 
-int componentsOf(uint8_t descriptor) { return descriptor == 50 ? 3 : descriptor == 51 ? 4 : 1; }
-
 constexpr uint32_t kHeight = 5;
 
 // Pseudo-random samples with the extremes at the start.
@@ -47,7 +47,7 @@ std::vector<uint16_t> sourceSamples(size_t n, uint32_t seed) {
 
 // Writes the file; returns the samples given, reduced to the element's precision.
 std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, const std::string& path) {
-    const int components = componentsOf(c.descriptor);
+    const int components = dpx::descriptorComponentCount(c.descriptor);
     const size_t n = size_t(width) * kHeight * components;
     const std::vector<uint16_t> samples = sourceSamples(n, c.bitDepth * 131 + c.descriptor + c.bigEndian);
     std::vector<uint32_t> expected(n);
@@ -55,14 +55,14 @@ std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, con
     OutStream out;
     EXPECT_TRUE(out.open(path.c_str()));
     dpx::Writer w;
-    ElementSetup setup;
+    Layout setup;
     setup.descriptor = c.descriptor;
     setup.bitDepth = c.bitDepth;
     setup.packing = c.packing;
     w.setOutStream(&out);
     w.setFileInformation("interop.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, c.bigEndian);
     w.setImageSize(width, kHeight);
-    kestrix_test::defineElement(w, 0, setup);
+    fixture::defineElement(w, 0, setup);
     EXPECT_TRUE(w.writeHeader());
     if (c.bitDepth == 8) {
         std::vector<uint8_t> bytes(n);
@@ -79,7 +79,7 @@ std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, con
 
 // ffmpeg's pixel format holding the element's samples unscaled.
 std::string ffmpegFormat(const InteropCase& c) {
-    const int components = componentsOf(c.descriptor);
+    const int components = dpx::descriptorComponentCount(c.descriptor);
     switch (c.bitDepth) {
     case 8: return components == 3 ? "rgb24" : components == 4 ? "rgba" : "gray";
     case 16: return components == 3 ? "rgb48le" : components == 4 ? "rgba64le" : "gray16le";
@@ -92,7 +92,7 @@ std::string ffmpegFormat(const InteropCase& c) {
 
 // ffmpeg's decode as samples in file component order (planar G, B, R, A reordered).
 std::vector<uint32_t> ffmpegSamples(const InteropCase& c, uint32_t width, const std::vector<uint8_t>& raw) {
-    const int components = componentsOf(c.descriptor);
+    const int components = dpx::descriptorComponentCount(c.descriptor);
     const size_t pixels = size_t(width) * kHeight;
     const size_t n = pixels * components;
     std::vector<uint32_t> v(n);
@@ -167,7 +167,7 @@ TEST_P(GraphicsMagickReads, SampleExact) {
     for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
-        const int components = componentsOf(c.descriptor);
+        const int components = dpx::descriptorComponentCount(c.descriptor);
         const std::string raw = dir.file("out.raw");
         const std::string map = components == 3 ? "rgb:" : components == 4 ? "rgba:" : "gray:";
         std::string log;
@@ -218,7 +218,7 @@ TEST_P(ImageMagickReads, SampleExact) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
         const std::string raw = dir.file("out.raw");
-        const std::string map = componentsOf(c.descriptor) == 3 ? "rgb:" : "gray:";
+        const std::string map = dpx::descriptorComponentCount(c.descriptor) == 3 ? "rgb:" : "gray:";
         std::string log;
         ASSERT_EQ(0, kestrix_test::run(kestrix_test::imConvert() + " " + kestrix_test::shellQuote(path) +
                                            " -set colorspace sRGB -depth 8 " + map + kestrix_test::shellQuote(raw),

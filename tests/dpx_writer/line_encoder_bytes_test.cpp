@@ -4,13 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "dpx/code_lists.h"
 #include "tests/dpx_writer/sample_buffer.h"
-#include "tests/dpx_writer/writer_fixture.h"
+#include "tests/support/dpx_fixture.h"
 
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::ElementSetup;
+namespace fixture = kestrix_test::fixture;
+using fixture::Layout;
 using kestrix_test::MemoryOutStream;
 
 struct BytesCase {
@@ -27,14 +29,12 @@ struct BytesCase {
 std::vector<uint8_t> encodeLine(const BytesCase& c) {
     MemoryOutStream out;
     dpx::Writer w;
-    ElementSetup setup;
+    const uint32_t width = static_cast<uint32_t>(c.samples.size() / dpx::descriptorComponentCount(c.descriptor));
+    Layout setup = fixture::sized(width, 1, c.bigEndian);
     setup.descriptor = c.descriptor;
     setup.bitDepth = c.bitDepth;
     setup.packing = c.packing;
-    dpx::HeaderRecord probe;
-    probe.elements[0].descriptor = c.descriptor;
-    const uint32_t width = static_cast<uint32_t>(c.samples.size() / probe.componentCount(0));
-    kestrix_test::startFile(w, out, width, 1, c.bigEndian, setup);
+    fixture::startFile(w, out, setup);
     EXPECT_TRUE(w.writeHeader());
     const std::vector<uint8_t> data = kestrix_test::samplesOf(c.type, c.samples);
     EXPECT_TRUE(w.writeElement(0, data.data(), c.type));
@@ -124,10 +124,10 @@ TEST(Encoders, LineLengths) {
     for (const auto& c : cases) {
         MemoryOutStream out;
         dpx::Writer w;
-        ElementSetup setup;
+        Layout setup = fixture::sized(1920, 2, true);
         setup.bitDepth = c.bits;
         setup.packing = c.packing;
-        kestrix_test::startFile(w, out, 1920, 2, true, setup);
+        fixture::startFile(w, out, setup);
         ASSERT_TRUE(w.writeHeader());
         std::vector<uint16_t> line(1920 * 3 * 2, 0x8000);
         ASSERT_TRUE(w.writeElement(0, line.data(), SampleType::UInt16));
@@ -142,11 +142,11 @@ TEST(Encoders, LineLengths) {
 TEST(Encoders, UnalignedLinesAndPadding) {
     MemoryOutStream out;
     dpx::Writer w;
-    ElementSetup setup;
+    Layout setup = fixture::sized(1, 3);
     setup.bitDepth = 10;
     setup.packing = 1;
-    setup.eol = 3;
-    kestrix_test::startFile(w, out, 1, 3, false, setup);
+    setup.endOfLinePadding = 3;
+    fixture::startFile(w, out, setup);
     ASSERT_TRUE(w.writeHeader());
     std::vector<uint8_t> buffer;
     for (int k = 0; k < 3; ++k) {

@@ -11,7 +11,7 @@
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 #include "tests/dpx_header/field_table.h"
-#include "tests/dpx_writer/writer_fixture.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -42,10 +42,10 @@ void writeLibraryFile(const std::string& path, bool bigEndian, Edit edit) {
     w.setOutStream(&out);
     w.setFileInformation("peer.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, bigEndian);
     w.setImageSize(kWidth, kHeight);
-    kestrix_test::ElementSetup element;
+    kestrix_test::fixture::Layout element;
     element.bitDepth = 10;
     element.packing = 1;
-    kestrix_test::defineElement(w, 0, element);
+    kestrix_test::fixture::defineElement(w, 0, element);
     edit(w.header);
     const std::vector<uint16_t> samples(kWidth * kHeight * 3, 512);
     ASSERT_TRUE(w.writeHeader() && w.writeElement(0, samples.data(), dpx::SampleType::UInt16) && w.finish());

@@ -8,12 +8,13 @@
 
 #include "dpx/reader.h"
 #include "tests/dpx_writer/sample_buffer.h"
-#include "tests/dpx_writer/writer_fixture.h"
+#include "tests/support/dpx_fixture.h"
 
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::ElementSetup;
+namespace fixture = kestrix_test::fixture;
+using fixture::Layout;
 using kestrix_test::MemoryInStream;
 using kestrix_test::MemoryOutStream;
 
@@ -68,15 +69,15 @@ TEST_P(RoundTrip, ReadsBackWhatWasWritten) {
         for (bool padded : {false, true}) {
             SCOPED_TRACE("width " + std::to_string(width) + (padded ? " padded" : ""));
             const uint32_t height = 3;
-            ElementSetup setup;
+            Layout setup = fixture::sized(width, height, c.bigEndian);
             setup.descriptor = c.descriptor;
             setup.bitDepth = c.bitDepth;
             setup.packing = c.packing;
-            setup.eol = padded ? 5 : 0;
-            setup.eoi = padded ? 9 : 0;
+            setup.endOfLinePadding = padded ? 5 : 0;
+            setup.endOfImagePadding = padded ? 9 : 0;
             MemoryOutStream out;
             dpx::Writer w;
-            kestrix_test::startFile(w, out, width, height, c.bigEndian, setup);
+            fixture::startFile(w, out, setup);
             const size_t n = size_t(width) * w.header.componentCount(0);
 
             std::vector<double> values;
@@ -85,7 +86,7 @@ TEST_P(RoundTrip, ReadsBackWhatWasWritten) {
             std::vector<uint8_t> buffer;  // the caller's lines carry the end-of-line gap
             for (uint32_t k = 0; k < height; ++k) {
                 buffer.insert(buffer.end(), tight.begin() + k * n * size, tight.begin() + (k + 1) * n * size);
-                buffer.insert(buffer.end(), setup.eol, 0x5A);
+                buffer.insert(buffer.end(), setup.endOfLinePadding, 0x5A);
             }
             ASSERT_TRUE(w.writeHeader());
             ASSERT_TRUE(w.writeElement(0, buffer.data(), c.type));

@@ -1,14 +1,16 @@
 // File layout: sizes, offsets, padding, header fields the writer sets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <numeric>
 
-#include "tests/dpx_writer/writer_fixture.h"
+#include "tests/support/dpx_fixture.h"
 
 namespace {
 
-using kestrix_test::ElementSetup;
+namespace fixture = kestrix_test::fixture;
+using fixture::Layout;
 using kestrix_test::MemoryOutStream;
 
 std::vector<uint8_t> rgb4x2() {
@@ -32,10 +34,10 @@ TEST_P(FileLayout, SizesOffsetsAndPadding) {
     const LayoutCase& c = GetParam();
     MemoryOutStream out;
     dpx::Writer w;
-    ElementSetup setup;
-    setup.eol = c.eol;
-    setup.eoi = c.eoi;
-    kestrix_test::startFile(w, out, 4, 2, false, setup);
+    Layout setup = fixture::sized(4, 2);
+    setup.endOfLinePadding = c.eol;
+    setup.endOfImagePadding = c.eoi;
+    fixture::startFile(w, out, setup);
     ASSERT_TRUE(w.writeHeader());
     // The caller's lines carry the same end-of-line gap, filled here with junk.
     std::vector<uint8_t> pixels = rgb4x2();
@@ -81,10 +83,10 @@ TEST(Writer, EightBitLinesEndOnAWord) {
         SCOPED_TRACE("eol " + std::to_string(c.eol) + (c.bigEndian ? " big-endian" : ""));
         MemoryOutStream out;
         dpx::Writer w;
-        ElementSetup setup;
-        setup.eol = c.eol;
-        setup.eoi = 3;
-        kestrix_test::startFile(w, out, 5, 2, c.bigEndian, setup);
+        Layout setup = fixture::sized(5, 2, c.bigEndian);
+        setup.endOfLinePadding = c.eol;
+        setup.endOfImagePadding = 3;
+        fixture::startFile(w, out, setup);
         ASSERT_TRUE(w.writeHeader());
         std::vector<uint8_t> buffer;
         for (int k = 0; k < 2; ++k) {
@@ -108,7 +110,7 @@ TEST(Writer, EightBitLinesEndOnAWord) {
 TEST(Writer, BigEndianFileHasSwappedFinalFields) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 4, 2, true, ElementSetup{});
+    fixture::startFile(w, out, fixture::sized(4, 2, true));
     ASSERT_TRUE(w.writeHeader());
     std::vector<uint8_t> pixels = rgb4x2();
     ASSERT_TRUE(w.writeElement(0, pixels.data()));
@@ -138,7 +140,7 @@ TEST(Writer, FailingSeekBeforeHeader) {
     MemoryOutStream out;
     out.failSeeks = true;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 4, 2, false, ElementSetup{});
+    fixture::startFile(w, out, fixture::sized(4, 2));
     EXPECT_FALSE(w.writeHeader());
     EXPECT_EQ(0u, w.fileOffset);
     EXPECT_TRUE(out.bytes.empty());
@@ -196,13 +198,13 @@ TEST(Writer, ImageSizeAndElementDefinition) {
 TEST(Writer, RefusesWhatItCannotWrite) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 4, 2, false, ElementSetup{});
-    ElementSetup rle;
+    fixture::startFile(w, out, fixture::sized(4, 2));
+    Layout rle;
     rle.encoding = 1;
-    kestrix_test::defineElement(w, 1, rle);
-    ElementSetup oneBit;
+    fixture::defineElement(w, 1, rle);
+    Layout oneBit;
     oneBit.bitDepth = 1;
-    kestrix_test::defineElement(w, 2, oneBit);
+    fixture::defineElement(w, 2, oneBit);
     ASSERT_TRUE(w.writeHeader());
     const size_t headerBytes = out.bytes.size();
     std::vector<uint8_t> pixels(24 * 8);
@@ -228,7 +230,7 @@ TEST(Writer, RefusesWhatItCannotWrite) {
 TEST(Writer, NeedsAStream) {
     dpx::Writer w;
     w.setImageSize(4, 2);
-    kestrix_test::defineElement(w, 0, ElementSetup{});
+    fixture::defineElement(w, 0, Layout{});
     std::vector<uint8_t> pixels(24);
     EXPECT_FALSE(w.writeHeader());
     EXPECT_FALSE(w.writeElement(0, pixels.data()));
@@ -241,8 +243,7 @@ TEST(Writer, NeedsAStream) {
 TEST(Writer, RefusesDataPastTheLastOffset) {
     MemoryOutStream out;
     dpx::Writer w;
-    ElementSetup setup;
-    kestrix_test::startFile(w, out, 65536, 65536, false, setup);  // 12 GiB of RGB bytes
+    fixture::startFile(w, out, fixture::sized(65536, 65536));  // 12 GiB of RGB bytes
     ASSERT_TRUE(w.writeHeader());
     std::vector<uint8_t> small(64);
     EXPECT_FALSE(w.writeElement(0, small.data()));
@@ -262,9 +263,9 @@ TEST(Writer, RefusesDataPastTheLastOffset) {
     // Padding counts toward the end too.
     dpx::Writer p;
     MemoryOutStream out2;
-    ElementSetup padded;
-    padded.eoi = 0xFFFFFFF0u;
-    kestrix_test::startFile(p, out2, 4, 2, false, padded);
+    Layout padded = fixture::sized(4, 2);
+    padded.endOfImagePadding = 0xFFFFFFF0u;
+    fixture::startFile(p, out2, padded);
     ASSERT_TRUE(p.writeHeader());
     std::vector<uint8_t> pixels(24);
     EXPECT_FALSE(p.writeElement(0, pixels.data()));
@@ -274,15 +275,15 @@ TEST(Writer, RefusesDataPastTheLastOffset) {
 TEST(Writer, ElementsPlacedInWritingOrder) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 2, 1, false, ElementSetup{});
-    ElementSetup luma;
+    fixture::startFile(w, out, fixture::sized(2, 1));
+    Layout luma;
     luma.descriptor = 6;
     luma.bitDepth = 16;
-    kestrix_test::defineElement(w, 1, luma);
-    kestrix_test::defineElement(w, 2, luma);  // defined, never written
-    ElementSetup alpha;
+    fixture::defineElement(w, 1, luma);
+    fixture::defineElement(w, 2, luma);  // defined, never written
+    Layout alpha;
     alpha.descriptor = 4;
-    kestrix_test::defineElement(w, 4, alpha);  // after a gap: not counted, still patched
+    fixture::defineElement(w, 4, alpha);  // after a gap: not counted, still patched
     ASSERT_TRUE(w.writeHeader());
     const uint16_t y[2] = {0x1234, 0xABCD};
     const uint8_t rgb[6] = {1, 2, 3, 4, 5, 6};
@@ -307,7 +308,7 @@ TEST(Writer, ElementsPlacedInWritingOrder) {
 TEST(Writer, UnfinishedFileKeepsResetValues) {
     MemoryOutStream out;
     dpx::Writer w;
-    kestrix_test::startFile(w, out, 4, 2, false, ElementSetup{});
+    fixture::startFile(w, out, fixture::sized(4, 2));
     ASSERT_TRUE(w.writeHeader());
     std::vector<uint8_t> pixels = rgb4x2();
     ASSERT_TRUE(w.writeElement(0, pixels.data()));

@@ -4,14 +4,14 @@
 #include <nlohmann/json.hpp>
 
 #include "hosts/common/png_file.h"
-#include "photoshop/host_range.h"
-#include "tests/photoshop/dpx_fixture.h"
+#include "plugin_common/host_range.h"
 #include "tests/support/cli_help.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
 namespace {
 
-using kestrix_test::DpxFixture;
+using kestrix_test::fixture::Layout;
 using kestrix_test::run;
 using kestrix_test::shellQuote;
 using kestrix_test::TempDir;
@@ -25,15 +25,29 @@ int openFile(const std::string& arguments, std::string* output = nullptr) {
 
 nlohmann::json jsonOf(const std::string& output) { return nlohmann::json::parse(output); }
 
+// Writes a file of `layout` holding its ramp of samples; returns them.
+std::vector<uint16_t> writeRamp(const std::string& path, const Layout& layout) {
+    const std::vector<uint64_t> ramp = kestrix_test::fixture::rampSamples(layout);
+    kestrix_test::writeFile(path, kestrix_test::fixture::file(layout, ramp));
+    return std::vector<uint16_t>(ramp.begin(), ramp.end());
+}
+
+// The samples of a PNG read back, one value each.
+std::vector<uint16_t> valuesOf(const kestrix::png::Image& image) {
+    std::vector<uint16_t> values(image.sampleCount());
+    for (size_t i = 0; i < values.size(); ++i) values[i] = image.sample(i);
+    return values;
+}
+
 TEST(KestrixHostCli, JsonReportOfAnOpen) {
     TempDir dir;
-    DpxFixture f;
+    Layout f;
     f.width = 6;
     f.height = 300;
     f.descriptor = 51;
     f.bitDepth = 16;
     const std::string dpx = dir.file("a.dpx");
-    kestrix_test::writeDpxFixture(dpx, f);
+    writeRamp(dpx, f);
     std::string output;
     ASSERT_EQ(openFile("--keys shift,ctrl " + shellQuote(dpx) + " --json --tile-height 100", &output), 0) << output;
     const nlohmann::json j = jsonOf(output);
@@ -59,10 +73,10 @@ TEST(KestrixHostCli, JsonReportOfAnOpen) {
 
 TEST(KestrixHostCli, RevertStateFileMakesTheSecondOpenARevert) {
     TempDir dir;
-    DpxFixture f;
+    Layout f;
     f.descriptor = 51;
     const std::string dpx = dir.file("a.dpx");
-    kestrix_test::writeDpxFixture(dpx, f);
+    writeRamp(dpx, f);
     const std::string state = dir.file("state.bin");
     std::string output;
     ASSERT_EQ(openFile(shellQuote(dpx) + " --json --keys shift --revert " + shellQuote(state), &output), 0);
@@ -86,27 +100,27 @@ TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
     };
     for (const Case c : {Case{8, 50, 3}, Case{16, 50, 3}, Case{8, 51, 4}, Case{16, 51, 4}, Case{16, 6, 3}}) {
         SCOPED_TRACE(::testing::Message() << int(c.bitDepth) << " " << int(c.descriptor));
-        DpxFixture f;
+        Layout f;
         f.width = 5;
         f.height = 3;
         f.bitDepth = c.bitDepth;
         f.descriptor = c.descriptor;
         const std::string dpx = dir.file("a.dpx");
-        const std::vector<uint16_t> samples = kestrix_test::writeDpxFixture(dpx, f);
+        const std::vector<uint16_t> samples = writeRamp(dpx, f);
         const std::string png = dir.file("a.png"), xmp = dir.file("a.xmp");
         std::string output;
         ASSERT_EQ(openFile(shellQuote(dpx) + " --out " + shellQuote(png) + " --xmp " + shellQuote(xmp), &output), 0)
             << output;
-        kestrix_host::PngImage image;
-        ASSERT_TRUE(kestrix_host::readPng(png, image));
+        kestrix::png::Image image;
+        ASSERT_TRUE(kestrix::png::read(png, image));
         EXPECT_EQ(image.channels, c.channels);
         EXPECT_EQ(image.bitDepth, c.bitDepth);
         std::vector<uint16_t> expected;
         for (uint16_t v : samples) {
-            const uint16_t s = c.bitDepth == 16 ? kestrix::fromHost16(kestrix::toHost16(v)) : v;
+            const uint16_t s = c.bitDepth == 16 ? kestrix::plugin::fromHost16(kestrix::plugin::toHost16(v)) : v;
             expected.insert(expected.end(), c.descriptor == 6 ? 3 : 1, s);
         }
-        EXPECT_EQ(image.samples, expected);
+        EXPECT_EQ(valuesOf(image), expected);
         const std::vector<uint8_t> packet = kestrix_test::readFile(xmp);
         const std::string head = "<?xpacket begin=\"\xEF\xBB\xBF\"";
         ASSERT_GT(packet.size(), head.size());
@@ -116,9 +130,9 @@ TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
 
 TEST(KestrixHostCli, ExitCodes) {
     TempDir dir;
-    DpxFixture f;
+    Layout f;
     const std::string good = dir.file("good.dpx");
-    kestrix_test::writeDpxFixture(good, f);
+    writeRamp(good, f);
     const std::string bad = dir.file("bad.dpx");
     kestrix_test::writeFile(bad, {'N', 'O', 'P', 'E', 0, 0, 0, 0});
     std::string output;
@@ -157,16 +171,17 @@ TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
         // The written PNG holds fromHost16(toHost16(v)) of ffmpeg's decode.
         const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(dpx, c.ffmpegFormat, &output);
         ASSERT_FALSE(raw.empty()) << output;
-        kestrix_host::PngImage image;
-        ASSERT_TRUE(kestrix_host::readPng(png, image));
+        kestrix::png::Image image;
+        ASSERT_TRUE(kestrix::png::read(png, image));
         std::vector<uint16_t> expected;
         const int spread = std::string(c.name) == "luma16" ? 3 : 1;
         for (size_t i = 0; i < raw.size(); i += c.depth / 8) {
             uint16_t v = raw[i];
-            if (c.depth == 16) v = kestrix::fromHost16(kestrix::toHost16(uint16_t(raw[i] | (raw[i + 1] << 8))));
+            if (c.depth == 16)
+                v = kestrix::plugin::fromHost16(kestrix::plugin::toHost16(uint16_t(raw[i] | (raw[i + 1] << 8))));
             expected.insert(expected.end(), spread, v);
         }
-        EXPECT_EQ(image.samples, expected);
+        EXPECT_EQ(valuesOf(image), expected);
     }
 }
 

@@ -10,7 +10,7 @@
 #include "hosts/photoshop/photoshop_host.h"
 #include "sdk/photoshop/pi_format_selectors.h"
 #include "sdk/photoshop/pi_result_codes.h"
-#include "tests/photoshop/dpx_fixture.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -56,12 +56,12 @@ TEST(PhotoshopDamaged, MutatedHeadersAndTruncations) {
     kestrix_test::TempDir dir;
     ps::PhotoshopHost host(kPlugin);
     const std::string base = dir.file("base.dpx");
-    kestrix_test::DpxFixture f;
+    kestrix_test::fixture::Layout f;
     f.width = 13;
     f.height = 9;
     f.descriptor = 51;
     f.bitDepth = 16;
-    kestrix_test::writeDpxFixture(base, f);
+    kestrix_test::writeFile(base, kestrix_test::fixture::file(f, kestrix_test::fixture::rampSamples(f)));
     const std::vector<uint8_t> original = kestrix_test::readFile(base);
 
     // Fields that steer the read: orientation, counts, sizes, element 0.

@@ -7,27 +7,27 @@
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
 #include "hosts/photoshop/photoshop_host.h"
-#include "photoshop/host_range.h"
 #include "photoshop/metadata_packet.h"
+#include "plugin_common/host_range.h"
 #include "sdk/photoshop/pi_format_selectors.h"
 #include "sdk/photoshop/pi_image_modes.h"
 #include "sdk/photoshop/pi_result_codes.h"
-#include "tests/photoshop/dpx_fixture.h"
 #include "tests/photoshop/xml_check.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
 namespace {
 
 namespace ps = kestrix_host::photoshop;
-using kestrix_test::DpxFixture;
+namespace fixture = kestrix_test::fixture;
+using fixture::Layout;
 using kestrix_test::TempDir;
-using kestrix_test::writeDpxFixture;
 
 const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
 
 std::vector<uint16_t> toHost(const std::vector<uint16_t>& samples) {
     std::vector<uint16_t> out(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i) out[i] = kestrix::toHost16(samples[i]);
+    for (size_t i = 0; i < samples.size(); ++i) out[i] = kestrix::plugin::toHost16(samples[i]);
     return out;
 }
 
@@ -43,10 +43,14 @@ class PhotoshopHostTest : public ::testing::Test {
 protected:
     void SetUp() override { host = std::make_unique<ps::PhotoshopHost>(kPlugin); }
 
-    std::string file(const std::string& name, const DpxFixture& fixture, std::vector<uint16_t>* samples = nullptr) {
+    // Writes a file of `layout` holding its ramp of samples, with the header
+    // edited last when `edit` is given.
+    std::string file(const std::string& name, const Layout& layout, std::vector<uint16_t>* samples = nullptr,
+                     const fixture::HeaderEdit& edit = {}) {
         const std::string path = dir.file(name);
-        std::vector<uint16_t> s = writeDpxFixture(path, fixture);
-        if (samples) *samples = s;
+        const std::vector<uint64_t> ramp = fixture::rampSamples(layout);
+        kestrix_test::writeFile(path, fixture::file(layout, ramp, edit));
+        if (samples) samples->assign(ramp.begin(), ramp.end());
         return path;
     }
 
@@ -90,7 +94,7 @@ TEST_F(PhotoshopHostTest, PiPLDeclaresEveryProperty) {
 }
 
 TEST_F(PhotoshopHostTest, OpensAnRgbFileWithItsSamplesAndPacket) {
-    DpxFixture f;
+    Layout f;
     f.width = 7;
     f.height = 5;
     f.bigEndian = true;
@@ -128,12 +132,11 @@ TEST_F(PhotoshopHostTest, OpensAnRgbFileWithItsSamplesAndPacket) {
 // A UTF-8 file name and a Latin-1 project reach the document's metadata as
 // the characters they are, in a packet an XML parser reads.
 TEST_F(PhotoshopHostTest, HeaderTextReachesTheDocumentAsUtf8) {
-    DpxFixture f;
-    f.edit = [](dpx::HeaderRecord& h) {
+    const fixture::HeaderEdit edit = [](dpx::HeaderRecord& h) {
         h.setFileName("pl\xC3\xA5t_0001.dpx");
         h.setProject("Caf\xE9 \x01<1>");
     };
-    const ps::OpenReport report = host->open(file("text.dpx", f, nullptr));
+    const ps::OpenReport report = host->open(file("text.dpx", Layout(), nullptr, edit));
     ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
     ASSERT_TRUE(report.document.hasXmp);
     const kestrix_test::ParsedXmp xmp =
@@ -159,7 +162,7 @@ TEST_F(PhotoshopHostTest, ModifierKeysChooseTheFourthChannel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "descriptor " << int(c.descriptor) << " shift " << c.shift
                                           << " ctrl " << c.ctrl);
-        DpxFixture f;
+        Layout f;
         f.width = 3;
         f.height = 2;
         f.descriptor = c.descriptor;
@@ -184,7 +187,7 @@ TEST_F(PhotoshopHostTest, ModifierKeysChooseTheFourthChannel) {
 }
 
 TEST_F(PhotoshopHostTest, RevertKeepsTheFirstInterpretation) {
-    DpxFixture f;
+    Layout f;
     f.width = 4;
     f.height = 3;
     f.descriptor = 51;
@@ -210,7 +213,7 @@ TEST_F(PhotoshopHostTest, RevertKeepsTheFirstInterpretation) {
 }
 
 TEST_F(PhotoshopHostTest, RevertInfoOfAnotherSizeIsReplaced) {
-    DpxFixture f;
+    Layout f;
     f.descriptor = 51;
     const std::string path = file("rgba.dpx", f);
     ps::OpenOptions stored;
@@ -240,7 +243,7 @@ TEST_F(PhotoshopHostTest, RevertInfoOfAnotherSizeIsReplaced) {
 }
 
 TEST_F(PhotoshopHostTest, HostWithoutRevertSupportStoresNothing) {
-    DpxFixture f;
+    Layout f;
     f.descriptor = 51;
     const std::string path = file("rgba.dpx", f);
     ps::OpenOptions options;
@@ -254,7 +257,7 @@ TEST_F(PhotoshopHostTest, HostWithoutRevertSupportStoresNothing) {
 }
 
 TEST_F(PhotoshopHostTest, BandsAndProgress) {
-    DpxFixture f;
+    Layout f;
     f.width = 5;
     f.height = 600;
     f.bitDepth = 16;
@@ -284,20 +287,22 @@ TEST_F(PhotoshopHostTest, BandsAndProgress) {
 }
 
 TEST_F(PhotoshopHostTest, SixteenBitSamplesMapOntoTheHostRange) {
-    DpxFixture f;
+    Layout f;
     f.width = 3;
     f.height = 3;
     f.bitDepth = 16;
     f.bigEndian = true;
-    f.samples = {0, 1, 2, 16384, 32767, 32768, 32769, 32770, 49151, 49152, 65532, 65533, 65534, 65535,
-                 0x0101, 0x8000, 0x8001, 0xFFFE, 0xFFFF, 7, 8, 9, 10, 11, 12, 13, 14};
-    const std::string path = file("range.dpx", f);
+    const std::vector<uint16_t> stored = {0, 1, 2, 16384, 32767, 32768, 32769, 32770, 49151, 49152, 65532, 65533,
+                                          65534, 65535, 0x0101, 0x8000, 0x8001, 0xFFFE, 0xFFFF, 7, 8, 9, 10, 11,
+                                          12, 13, 14};
+    const std::string path = dir.file("range.dpx");
+    kestrix_test::writeFile(path, fixture::file(f, std::vector<uint64_t>(stored.begin(), stored.end())));
     const ps::OpenReport report = host->open(path);
     ASSERT_TRUE(report.opened);
     const ps::Document& d = report.document;
     EXPECT_EQ(d.depth, 16);
     EXPECT_EQ(d.imageMode, plugInModeRGB48);
-    EXPECT_EQ(d.samples, toHost(f.samples));
+    EXPECT_EQ(d.samples, toHost(stored));
     EXPECT_EQ(d.samples[5], 16384);   // 32768
     EXPECT_EQ(d.samples[6], 16385);   // 32769
     EXPECT_EQ(d.samples[12], 32767);  // 65534
@@ -306,7 +311,7 @@ TEST_F(PhotoshopHostTest, SixteenBitSamplesMapOntoTheHostRange) {
 
 TEST_F(PhotoshopHostTest, OneComponentOpensAsGrey) {
     for (uint8_t bitDepth : {8, 16}) {
-        DpxFixture f;
+        Layout f;
         f.width = 9;
         f.height = 4;
         f.descriptor = 6;  // luma
@@ -320,13 +325,13 @@ TEST_F(PhotoshopHostTest, OneComponentOpensAsGrey) {
         expectClean(report);
         ASSERT_EQ(report.document.planes, 3);
         std::vector<uint16_t> expected;
-        for (uint16_t v : luma) expected.insert(expected.end(), 3, bitDepth == 16 ? kestrix::toHost16(v) : v);
+        for (uint16_t v : luma) expected.insert(expected.end(), 3, bitDepth == 16 ? kestrix::plugin::toHost16(v) : v);
         EXPECT_EQ(report.document.samples, expected);
     }
 }
 
 TEST_F(PhotoshopHostTest, ImageWiderThan32767) {
-    DpxFixture f;
+    Layout f;
     f.width = 40000;
     f.height = 2;
     std::vector<uint16_t> samples;
@@ -341,9 +346,9 @@ TEST_F(PhotoshopHostTest, ImageWiderThan32767) {
 }
 
 TEST_F(PhotoshopHostTest, TransposedOrientationSwapsTheSize) {
-    DpxFixture f;
-    f.width = 6;  // displayed width: the file's lines per element
-    f.height = 4;
+    Layout f;
+    f.width = 4;  // as stored: 4 pixels per line, 6 lines, displayed 6 wide and 4 high
+    f.height = 6;
     f.orientation = 4;
     const std::string path = file("transposed.dpx", f);
     const ps::OpenReport report = host->open(path);
@@ -357,7 +362,7 @@ TEST_F(PhotoshopHostTest, TransposedOrientationSwapsTheSize) {
 }
 
 TEST_F(PhotoshopHostTest, FilterChecksTheMagicNumber) {
-    DpxFixture f;
+    Layout f;
     for (bool big : {false, true}) {
         f.bigEndian = big;
         const ps::OpenReport report = host->open(file(big ? "be.dpx" : "le.dpx", f));
@@ -379,38 +384,42 @@ TEST_F(PhotoshopHostTest, FilterChecksTheMagicNumber) {
 TEST_F(PhotoshopHostTest, RefusedBeforeAnythingIsDecoded) {
     struct Case {
         const char* what;
-        DpxFixture fixture;
+        Layout layout;
+        fixture::HeaderEdit edit;
     };
     auto make = [](auto change) {
-        DpxFixture f;
+        Layout f;
         f.width = 4;
         f.height = 3;
         change(f);
         return f;
     };
+    const Layout plain = make([](Layout&) {});
     const Case cases[] = {
-        {"two components", make([](DpxFixture& f) { f.descriptor = 100; })},
-        {"user two components", make([](DpxFixture& f) { f.descriptor = 150; })},
-        {"five components", make([](DpxFixture& f) { f.descriptor = 153; })},
-        {"eight components", make([](DpxFixture& f) { f.descriptor = 156; })},
-        {"1-bit", make([](DpxFixture& f) { f.bitDepth = 1; })},
-        {"undefined depth", make([](DpxFixture& f) { f.bitDepth = 0xFF; })},
-        {"10-bit unknown packing", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) {
+        {"two components", make([](Layout& f) { f.descriptor = 100; }), {}},
+        {"user two components", make([](Layout& f) { f.descriptor = 150; }), {}},
+        {"five components", make([](Layout& f) { f.descriptor = 153; }), {}},
+        {"eight components", make([](Layout& f) { f.descriptor = 156; }), {}},
+        {"1-bit", make([](Layout& f) { f.bitDepth = 1; }), {}},
+        {"undefined depth", make([](Layout& f) { f.bitDepth = 0xFF; }), {}},
+        {"10-bit unknown packing", plain,
+         [](dpx::HeaderRecord& h) {
              h.elements[0].bitDepth = 10;
              h.elements[0].packing = 3;
-         }; })},
-        {"run-length encoded", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) { h.elements[0].encoding = 1; }; })},
-        {"no width", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) { h.pixelsPerLine = 0; }; })},
-        {"undefined height", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) { h.linesPerElement = 0xFFFFFFFF; }; })},
-        {"width past 2^31 - 1", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) { h.pixelsPerLine = 0x80000000u; }; })},
-        {"row too long for a buffer", make([](DpxFixture& f) { f.edit = [](dpx::HeaderRecord& h) {
+         }},
+        {"run-length encoded", plain, [](dpx::HeaderRecord& h) { h.elements[0].encoding = 1; }},
+        {"no width", plain, [](dpx::HeaderRecord& h) { h.pixelsPerLine = 0; }},
+        {"undefined height", plain, [](dpx::HeaderRecord& h) { h.linesPerElement = 0xFFFFFFFF; }},
+        {"width past 2^31 - 1", plain, [](dpx::HeaderRecord& h) { h.pixelsPerLine = 0x80000000u; }},
+        {"row too long for a buffer", plain,
+         [](dpx::HeaderRecord& h) {
              h.pixelsPerLine = 0x7FFFFFFF;
              h.elements[0].bitDepth = 16;
-         }; })},
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ps::OpenReport report = host->open(file("refused.dpx", c.fixture));
+        const ps::OpenReport report = host->open(file("refused.dpx", c.layout, nullptr, c.edit));
         EXPECT_EQ(resultOf(report, formatSelectorFilterFile), noErr);
         EXPECT_EQ(resultOf(report, formatSelectorReadStart), formatCannotRead);
         EXPECT_FALSE(called(report, formatSelectorReadContinue));
@@ -435,7 +444,7 @@ TEST_F(PhotoshopHostTest, AboutCreatesNoGlobals) {
 }
 
 TEST_F(PhotoshopHostTest, GlobalsThatCannotBeCreated) {
-    DpxFixture f;
+    Layout f;
     ps::OpenOptions options;
     options.faults.handleNewFails = true;
     const ps::OpenReport report = host->open(file("a.dpx", f), options);
@@ -462,7 +471,7 @@ TEST_F(PhotoshopHostTest, BufferFailures) {
         {"allocate fails", faults([](ps::HostFaults& f) { f.allocateError = -4242; }), -4242},
         {"allocate gives no buffer", faults([](ps::HostFaults& f) { f.allocateNoBuffer = true; }), memFullErr},
     };
-    DpxFixture f;
+    Layout f;
     f.width = 3;
     f.height = 300;
     const std::string path = file("bands.dpx", f);
@@ -484,7 +493,7 @@ TEST_F(PhotoshopHostTest, BufferFailures) {
 }
 
 TEST_F(PhotoshopHostTest, HeaderUnreadable) {
-    DpxFixture f;
+    Layout f;
     f.width = 3;
     f.height = 3;
     // Read start: a file that ends inside its header.
@@ -509,11 +518,14 @@ TEST_F(PhotoshopHostTest, HeaderUnreadable) {
 }
 
 TEST_F(PhotoshopHostTest, BandThatCannotBeReadStopsTheRead) {
-    DpxFixture f;
+    Layout f;
     f.width = 4;
     f.height = 600;
-    f.keepDataBytes = 4 * 3 * 300;  // rows 0-299 only
-    const ps::OpenReport report = host->open(file("truncated.dpx", f));
+    std::vector<uint8_t> bytes = fixture::file(f, fixture::rampSamples(f));
+    bytes.resize(2048 + 4 * 3 * 300);  // rows 0-299 only
+    const std::string path = dir.file("truncated.dpx");
+    kestrix_test::writeFile(path, bytes);
+    const ps::OpenReport report = host->open(path);
     EXPECT_EQ(resultOf(report, formatSelectorReadContinue), formatCannotRead);
     EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 255}}));
     EXPECT_EQ(report.progress, (std::vector<std::pair<int32_t, int32_t>>{{0, 600}}));
@@ -522,7 +534,7 @@ TEST_F(PhotoshopHostTest, BandThatCannotBeReadStopsTheRead) {
 }
 
 TEST_F(PhotoshopHostTest, CancelFromAdvanceStateStopsTheRead) {
-    DpxFixture f;
+    Layout f;
     f.width = 4;
     f.height = 600;
     ps::OpenOptions options;
@@ -536,7 +548,7 @@ TEST_F(PhotoshopHostTest, CancelFromAdvanceStateStopsTheRead) {
 }
 
 TEST_F(PhotoshopHostTest, WithoutAHandleSuiteThroughTheBasicSuite) {
-    DpxFixture f;
+    Layout f;
     f.width = 5;
     f.height = 5;
     f.descriptor = 51;
@@ -559,7 +571,7 @@ TEST_F(PhotoshopHostTest, WithoutAHandleSuiteThroughTheBasicSuite) {
 }
 
 TEST_F(PhotoshopHostTest, NoHandlesAnywhereIsOutOfMemory) {
-    DpxFixture f;
+    Layout f;
     ps::OpenOptions options;
     options.faults.noHandleSuite = true;
     options.faults.noBasicHandleSuite = true;
@@ -570,7 +582,7 @@ TEST_F(PhotoshopHostTest, NoHandlesAnywhereIsOutOfMemory) {
 }
 
 TEST_F(PhotoshopHostTest, WithoutAPropertySuiteTheDocumentHasNoMetadata) {
-    DpxFixture f;
+    Layout f;
     ps::OpenOptions options;
     options.faults.noPropertySuite = true;
     const ps::OpenReport report = host->open(file("noprops.dpx", f), options);

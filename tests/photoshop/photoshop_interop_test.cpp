@@ -8,7 +8,7 @@
 #include <random>
 
 #include "hosts/photoshop/photoshop_host.h"
-#include "photoshop/host_range.h"
+#include "plugin_common/host_range.h"
 #include "tests/photoshop/xml_check.h"
 #include "tests/support/testing.h"
 
@@ -40,7 +40,7 @@ std::vector<uint16_t> expectedDocument(const std::string& path, int depth, int c
     std::vector<uint16_t> samples;
     if (depth == 16) {
         for (size_t i = 0; i + 1 < raw.size(); i += 2)
-            samples.push_back(kestrix::toHost16(static_cast<uint16_t>(raw[i] | (raw[i + 1] << 8))));
+            samples.push_back(kestrix::plugin::toHost16(static_cast<uint16_t>(raw[i] | (raw[i + 1] << 8))));
     } else {
         samples.assign(raw.begin(), raw.end());
     }

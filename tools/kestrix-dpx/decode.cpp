@@ -17,7 +17,7 @@
 #include "dpx/read_error.h"
 #include "dpx/reader.h"
 #include "dpx/stream.h"
-#include "png_io.h"
+#include "hosts/common/png_file.h"
 
 namespace kestrix_dpx {
 
@@ -166,8 +166,8 @@ int runDecode(const DecodeOptions& o) {
     if (o.output.empty()) return 0;
     if (png) {
         std::string error;
-        if (!writePng(o.output, buffer.get(), static_cast<uint32_t>(columns), static_cast<uint32_t>(rows),
-                      components, type == dpx::SampleType::UInt8 ? 8 : 16, error))
+        if (!kestrix::png::write(o.output, buffer.get(), static_cast<uint32_t>(columns), static_cast<uint32_t>(rows),
+                                 components, type == dpx::SampleType::UInt8 ? 8 : 16, &error))
             return fail(error);
         return 0;
     }

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "command.h"
-#include "png_read.h"
 #include "write_settings.h"
 
 #include "dpx/checked_math.h"
+#include "dpx/code_lists.h"
 #include "dpx/header_record.h"
+#include "hosts/common/png_file.h"
 
 namespace kestrix_dpx {
 
@@ -38,12 +39,6 @@ dpx::SampleType sampleTypeNamed(const std::string& name) {
     return dpx::SampleType::UInt16;
 }
 
-int componentsOf(int descriptor) {
-    dpx::HeaderRecord probe;
-    probe.elements[0].descriptor = static_cast<uint8_t>(descriptor);
-    return probe.componentCount(0);
-}
-
 // Reads a raw buffer of exactly width x height x components samples.
 bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource& source, std::string& error) {
     if (o.width == 0 || o.height == 0) {
@@ -57,9 +52,9 @@ bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource&
     }
     const uint64_t size = static_cast<uint64_t>(in.tellg());
     const dpx::SampleType type = sampleTypeNamed(o.type);
+    const uint64_t components = dpx::descriptorComponentCount(static_cast<uint8_t>(o.descriptor));
     uint64_t expected;
-    if (!dpx::checkedMul(uint64_t(o.width) * o.height,
-                         uint64_t(componentsOf(o.descriptor)) * dpx::HeaderRecord::sampleTypeSize(type), expected)) {
+    if (!dpx::checkedMul(uint64_t(o.width) * o.height, components * dpx::HeaderRecord::sampleTypeSize(type), expected)) {
         error = "a " + std::to_string(o.width) + "x" + std::to_string(o.height) + " image is too large";
         return false;
     }
@@ -79,11 +74,15 @@ bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource&
 }
 
 // A PNG's samples: grey as descriptor 6, RGB 50, RGBA 51, passed as uint8 or uint16.
-bool loadPngSource(const std::string& path, PngImage& png, ElementSource& source, std::string& error) {
+bool loadPngSource(const std::string& path, kestrix::png::Image& png, ElementSource& source, std::string& error) {
     try {
-        if (!readPng(path, png, error)) return false;
+        if (!kestrix::png::read(path, png, &error)) return false;
     } catch (const std::exception&) {
         error = path + ": not enough memory";
+        return false;
+    }
+    if (png.channels == 2) {
+        error = path + ": grey with alpha is not supported";
         return false;
     }
     const uint8_t descriptor = png.channels == 1 ? 6 : png.channels == 3 ? 50 : 51;
@@ -94,7 +93,7 @@ bool loadPngSource(const std::string& path, PngImage& png, ElementSource& source
 
 int runEncode(const EncodeOptions& o) {
     std::vector<uint8_t> bytes;
-    PngImage png;
+    kestrix::png::Image png;
     ElementSource source{};
     std::string error;
     bool loaded;

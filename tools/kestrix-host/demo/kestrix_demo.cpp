@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "dpx/code_lists.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 
@@ -69,7 +70,7 @@ bool writeSample(const std::string& dir, const Sample& s) {
     writer.setImageSize(s.width, s.height);
     writer.header.frameRate = 24.0f;
     writer.header.setTimeCodeText("01:00:00:00");
-    const int components = s.descriptor == 51 ? 4 : s.descriptor == 50 ? 3 : 1;
+    const int components = dpx::descriptorComponentCount(s.descriptor);
     const uint32_t top = (uint32_t(1) << s.bitDepth) - 1;
     writer.defineElement(0, s.descriptor, s.bitDepth, 2, 2, s.packing, 0, 0, 0, 0.0f, top, 1.0f, 0, 0);
     const std::vector<uint16_t> samples = picture(s, components);

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace kestrix {
+namespace kestrix::plugin {
 
 // 0..65535 onto 0..32768: halves, rounding so that 65535 reaches 32768.
 constexpr uint16_t toHost16(uint16_t v) {
@@ -15,4 +15,4 @@ constexpr uint16_t fromHost16(uint16_t v) {
     return v <= 16384 ? uint16_t(2 * v) : uint16_t(2 * v - 1);
 }
 
-}  // namespace kestrix
+}  // namespace kestrix::plugin

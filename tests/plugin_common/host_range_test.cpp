@@ -1,12 +1,12 @@
 // The mapping between full-range and host 16-bit samples.
 #include <gtest/gtest.h>
 
-#include "photoshop/host_range.h"
+#include "plugin_common/host_range.h"
 
 namespace {
 
-using kestrix::fromHost16;
-using kestrix::toHost16;
+using kestrix::plugin::fromHost16;
+using kestrix::plugin::toHost16;
 
 TEST(HostRange, ToHost16AtItsBoundaries) {
     const std::pair<uint16_t, uint16_t> cases[] = {
