@@ -4,26 +4,13 @@
 #include "internal/codec.h"
 #include "internal/element_read_stream.h"
 #include "internal/endian_swap_task.h"
-#include "internal/line_layout.h"
+#include "internal/code_value.h"
+#include "internal/element_format.h"
 #include "dpx/stream.h"
 
 namespace dpx {
 
 namespace {
-
-bool decodableDepth(uint8_t depth) {
-    switch (depth) {
-    case 8: case 10: case 12: case 16: case 32: case 64: return true;
-    default: return false;
-    }
-}
-
-// The pairs of depth and requested type that are read without conversion.
-bool naturalPair(uint8_t depth, SampleType type) {
-    return (depth == 8 && type == SampleType::UInt8) || (depth == 16 && type == SampleType::UInt16) ||
-           (depth == 32 && type == SampleType::Float32) ||
-           (depth == 64 && type == SampleType::Float64);
-}
 
 bool validType(SampleType type) {
     const int t = static_cast<int>(type);
@@ -71,7 +58,7 @@ bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t
     }
     if (element < 0) return false;
     const ElementRecord& e = header.elements[element];
-    if (header.isRunLengthEncoded(element) || !decodableDepth(e.bitDepth)) return false;
+    if (header.isRunLengthEncoded(element) || !hasStorage(e.bitDepth)) return false;
 
     // Regions reaching outside the image are refused before anything is read.
     if (region.left < 0 || region.top < 0 ||
@@ -79,12 +66,13 @@ bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t
         static_cast<uint64_t>(region.bottom) >= header.imageHeight())
         return false;
 
-    if (naturalPair(e.bitDepth, type) && region.left == 0 &&
+    // Samples stored as the requested type, over the full width, from lines
+    // that lie back to back: whole rows in one read.
+    if (storedAs(readStorage(e.bitDepth, e.packing), type) && region.left == 0 &&
         static_cast<uint64_t>(region.right) + 1 == header.imageWidth()) {
-        LineLayout layout;
-        if (!elementLineLayout(header, element, *elementStream, layout)) return false;
-        if (layout.stride == layout.lineBytes)
-            return readWholeRows(element, buffer, type, region);
+        ElementFormat format;
+        if (!readFormat(header, element, *elementStream, format)) return false;
+        if (format.padding == 0) return readWholeRows(element, buffer, type, region);
     }
 
     if (!codecs[element]) codecs[element] = new Codec();
@@ -95,13 +83,15 @@ bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t
 // and one read of the whole region, then byte swapping in parallel chunks.
 bool Reader::readWholeRows(int32_t element, void* buffer, SampleType type, const Region& region) {
     const ElementRecord& e = header.elements[element];
-    const uint64_t sampleBytes = e.bitDepth / 8;
     const uint64_t components = static_cast<uint64_t>(header.componentCount(element));
     const uint64_t rows = static_cast<uint64_t>(region.bottom) - region.top + 1;
     uint64_t lineSamples, samples, bytes, position;
     if (!checkedMul(header.imageWidth(), components, lineSamples) ||
-        !checkedMul(lineSamples, rows, samples) || !checkedMul(samples, sampleBytes, bytes) ||
-        !checkedMul(lineSamples * sampleBytes, static_cast<uint64_t>(region.top), position) ||
+        !checkedMul(lineSamples, rows, samples))
+        return false;
+    const uint64_t line = lineBytes(readStorage(e.bitDepth, e.packing), lineSamples);
+    if (!checkedMul(line, rows, bytes) ||
+        !checkedMul(line, static_cast<uint64_t>(region.top), position) ||
         !checkedAdd(position, e.dataOffset, position))
         return false;
     if (position > kMaxStreamPosition || bytes > SIZE_MAX) return false;
@@ -123,14 +113,14 @@ bool Reader::decodeImage(void* buffer, SampleType type, uint8_t descriptor) {
 bool Reader::decodeElementRegion(int32_t element, void* buffer, Region& region) {
     if (element < 0 || element >= kMaxElements) return false;
     const uint8_t descriptor = header.elements[element].descriptor;
-    if (descriptor == 0xFF) return false;
+    if (descriptor == codeValue(Descriptor::Undefined)) return false;
     return decodeRegion(buffer, header.sampleTypeOf(element), region, descriptor);
 }
 
 bool Reader::decodeElementImage(int32_t element, void* buffer) {
     if (element < 0 || element >= kMaxElements) return false;
     const uint8_t descriptor = header.elements[element].descriptor;
-    if (descriptor == 0xFF) return false;
+    if (descriptor == codeValue(Descriptor::Undefined)) return false;
     return decodeImage(buffer, header.sampleTypeOf(element), descriptor);
 }
 

@@ -6,21 +6,13 @@
 
 #include "internal/byte_order.h"
 #include "dpx/checked_math.h"
+#include "internal/code_value.h"
+#include "internal/element_format.h"
 #include "internal/line_encoder.h"
 #include "internal/padding_block.h"
 #include "dpx/stream.h"
 
 namespace dpx {
-
-namespace {
-
-// The whole element can go out as the caller's bytes.
-bool wholeElementRoute(int bitDepth, SampleType type) {
-    return (bitDepth == 8 && type == SampleType::UInt8) || (bitDepth == 16 && type == SampleType::UInt16) ||
-           (bitDepth == 32 && type == SampleType::Float32) || (bitDepth == 64 && type == SampleType::Float64);
-}
-
-}  // namespace
 
 Writer::Writer() : fileOffset(0), outStream(nullptr) {}
 
@@ -66,7 +58,7 @@ void Writer::defineElement(int index, uint8_t descriptor, uint8_t bitDepth, uint
     e.colorimetric = colorimetric;
     e.bitDepth = bitDepth;
     e.packing = packing;
-    e.encoding = encoding != 0 ? 1 : 0;
+    e.encoding = codeValue(encoding != 0 ? EncodingCode::RunLength : EncodingCode::None);
     e.endOfLinePadding = endOfLinePadding;
     e.endOfImagePadding = endOfImagePadding;
     header.recountElements();
@@ -80,7 +72,7 @@ bool Writer::writeHeader() {
 }
 
 bool Writer::usable(int index) const {
-    return outStream && index >= 0 && index < kMaxElements && header.elements[index].descriptor != 0xFF;
+    return outStream && index >= 0 && index < kMaxElements && header.elements[index].descriptor != codeValue(Descriptor::Undefined);
 }
 
 // The data offsets and fileSize are 32-bit: an element that would end past
@@ -92,7 +84,6 @@ bool Writer::reserve(uint64_t bytes) const {
 
 bool Writer::writeElement(int index, const void* data, SampleType type) {
     if (!usable(index) || !data) return false;
-    const ElementRecord& e = header.elements[index];
     const uint32_t eol = header.endOfLinePaddingBytes(index);
     const uint32_t eoi = header.endOfImagePaddingBytes(index);
     const uint32_t width = header.imageWidth();
@@ -103,15 +94,15 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
     // No run-length encoder exists, and depths without an encoder are refused
     // rather than leaving an element without data.
     if (header.isRunLengthEncoded(index)) return false;
-    if (!hasLineEncoder(e.bitDepth, type)) return false;
+    ElementFormat format;
+    if (!writeFormat(header, index, format) || !hasLineEncoder(format.storage, type)) return false;
     if (width == 0 || height == 0) return false;
 
-    uint64_t samples, line, lines, total;
-    if (!checkedMul(width, static_cast<uint64_t>(components), samples)) return false;
-    line = encodedLineBytes(e.bitDepth, e.packing, samples);
-    const uint32_t linePadding = fileLinePadding(e.bitDepth, line, eol);
-    if (!checkedAdd(line, linePadding, total) || !checkedMul(total, height, lines) ||
-        !checkedAdd(lines, eoi, total) || !reserve(total)) {
+    const uint64_t line = format.lineBytes;
+    const uint32_t linePadding = format.padding;
+    uint64_t lines, total;
+    if (!checkedMul(format.stride, height, lines) || !checkedAdd(lines, eoi, total) ||
+        !reserve(total)) {
         return false;
     }
 
@@ -122,7 +113,8 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
     if (linePadding != 0 || eoi != 0) padding.reset(new PaddingBlock(std::max(linePadding, eoi)));
 
     bool status = true;
-    if (!swap && wholeElementRoute(e.bitDepth, type)) {
+    // Samples stored as the caller's type, in machine order: the caller's bytes.
+    if (!swap && storedAs(format.storage, type)) {
         fileOffset += static_cast<uint32_t>(lines);
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         if (linePadding == 0) {
@@ -134,9 +126,9 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
             }
         }
     } else {
-        LineEncoderInput input{outStream, type, data, width, height, components, e.packing, eol, linePadding,
+        LineEncoderInput input{outStream, type, data, width, height, components, format.storage, eol, linePadding,
                                padding.get(), &status, swap};
-        fileOffset += static_cast<uint32_t>(encodeLines(e.bitDepth, input));
+        fileOffset += static_cast<uint32_t>(encodeLines(input));
     }
     if (status && eoi != 0) {
         fileOffset += eoi;
