@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "dpx/code_lists.h"
+
 namespace kestrix {
 
 namespace {
@@ -11,7 +13,7 @@ constexpr int64_t kMaxBufferBytes = std::numeric_limits<int32_t>::max();
 constexpr int32_t kDefaultBandHeight = 256;
 
 bool readerDecodes(const dpx::ElementRecord& element) {
-    if (element.encoding == 1) return false;  // run-length encoded
+    if (element.encoding == static_cast<uint16_t>(dpx::EncodingCode::RunLength)) return false;
     switch (element.bitDepth) {
     case 8:
     case 12:
@@ -20,7 +22,7 @@ bool readerDecodes(const dpx::ElementRecord& element) {
     case 64:
         return true;
     case 10:
-        return element.packing <= 2;
+        return element.packing <= static_cast<uint16_t>(dpx::PackingCode::FilledMethodB);
     default:
         return false;
     }
