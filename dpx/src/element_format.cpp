@@ -21,6 +21,22 @@ Storage wholeUnitStorage(int bitDepth) {
     }
 }
 
+// The storage of an element in either direction.
+Storage storageFor(int bitDepth, uint16_t packing, bool writing) {
+    if (bitDepth != 10 && bitDepth != 12) return wholeUnitStorage(bitDepth);
+    const bool ten = bitDepth == 10;
+    switch (static_cast<PackingCode>(packing)) {
+    case PackingCode::Packed: return ten ? Storage::Packed10 : Storage::Packed12;
+    case PackingCode::FilledMethodA: return ten ? Storage::Filled10A : Storage::Filled12A;
+    case PackingCode::FilledMethodB: return ten ? Storage::Filled10B : Storage::Filled12B;
+    default:
+        // A code outside the list: written as method B; read as method A for
+        // 12-bit data, and not at all for 10-bit data.
+        if (writing) return ten ? Storage::Filled10B : Storage::Filled12B;
+        return ten ? Storage::None : Storage::Filled12A;
+    }
+}
+
 // True when the element's data reach at least `bytes` bytes past its offset.
 bool dataHolds(const HeaderRecord& header, int element, ElementReadStream& stream,
                uint64_t bytes) {
@@ -45,55 +61,34 @@ bool dataHolds(const HeaderRecord& header, int element, ElementReadStream& strea
     return stream.fetchRaw(header, element, static_cast<uint32_t>(needed - 1), &probe, 1);
 }
 
-// Samples per line; false when the element index is outside 0 to 7.
-bool lineSamples(const HeaderRecord& header, int element, uint64_t& samples) {
+// The storage, samples and size of the element's lines in one direction, with
+// no padding yet; false for an index outside 0 to 7 or an element without storage.
+bool tightLines(const HeaderRecord& header, int element, bool writing, ElementFormat& format) {
     if (element < 0 || element >= kMaxElements) return false;
-    return checkedMul(header.imageWidth(), static_cast<uint64_t>(header.componentCount(element)),
-                      samples);
+    const ElementRecord& e = header.elements[element];
+    format.storage = storageFor(e.bitDepth, e.packing, writing);
+    if (format.storage == Storage::None ||
+        !checkedMul(header.imageWidth(), static_cast<uint64_t>(header.componentCount(element)),
+                    format.samples))
+        return false;
+    format.lineBytes = lineBytes(format.storage, format.samples);
+    format.padding = 0;
+    format.stride = format.lineBytes;
+    return true;
+}
+
+void setPadding(ElementFormat& format, uint32_t padding) {
+    format.padding = padding;
+    format.stride = format.lineBytes + padding;
 }
 
 }  // namespace
 
 bool hasStorage(int bitDepth) { return writeStorage(bitDepth, 0) != Storage::None; }
 
-Storage readStorage(int bitDepth, uint16_t packing) {
-    const PackingCode code = static_cast<PackingCode>(packing);
-    switch (bitDepth) {
-    case 10:
-        switch (code) {
-        case PackingCode::Packed: return Storage::Packed10;
-        case PackingCode::FilledMethodA: return Storage::Filled10A;
-        case PackingCode::FilledMethodB: return Storage::Filled10B;
-        default: return Storage::None;
-        }
-    case 12:
-        switch (code) {
-        case PackingCode::Packed: return Storage::Packed12;
-        case PackingCode::FilledMethodB: return Storage::Filled12B;
-        default: return Storage::Filled12A;
-        }
-    default: return wholeUnitStorage(bitDepth);
-    }
-}
+Storage readStorage(int bitDepth, uint16_t packing) { return storageFor(bitDepth, packing, false); }
 
-Storage writeStorage(int bitDepth, uint16_t packing) {
-    const PackingCode code = static_cast<PackingCode>(packing);
-    switch (bitDepth) {
-    case 10:
-        switch (code) {
-        case PackingCode::Packed: return Storage::Packed10;
-        case PackingCode::FilledMethodA: return Storage::Filled10A;
-        default: return Storage::Filled10B;
-        }
-    case 12:
-        switch (code) {
-        case PackingCode::Packed: return Storage::Packed12;
-        case PackingCode::FilledMethodA: return Storage::Filled12A;
-        default: return Storage::Filled12B;
-        }
-    default: return wholeUnitStorage(bitDepth);
-    }
-}
+Storage writeStorage(int bitDepth, uint16_t packing) { return storageFor(bitDepth, packing, true); }
 
 int unitBytes(Storage storage) {
     switch (storage) {
@@ -150,46 +145,27 @@ uint64_t lineBytes(Storage storage, uint64_t samples) { return lineSpan(storage,
 
 bool readFormat(const HeaderRecord& header, int element, ElementReadStream& stream,
                 ElementFormat& format) {
-    uint64_t samples;
-    if (!lineSamples(header, element, samples)) return false;
-    const ElementRecord& e = header.elements[element];
-    const Storage storage = readStorage(e.bitDepth, e.packing);
-    if (storage == Storage::None) return false;
-
-    const uint64_t line = lineBytes(storage, samples);
-    uint32_t padding = header.endOfLinePaddingBytes(element);
+    ElementFormat f;
+    if (!tightLines(header, element, false, f)) return false;
+    setPadding(f, header.endOfLinePaddingBytes(element));
+    const uint32_t toWord = wordPadding(f.lineBytes);
     const uint64_t height = header.imageHeight();
-    if (padding == 0 && wordPadding(line) != 0 && oneSamplePerUnit(storage) && height > 1) {
-        const uint64_t aligned = line + wordPadding(line);
+    if (f.padding == 0 && toWord != 0 && oneSamplePerUnit(f.storage) && height > 1) {
         uint64_t span;
-        if (checkedMul(aligned, height - 1, span) && checkedAdd(span, line, span) &&
-            dataHolds(header, element, stream, span))
-            padding = wordPadding(line);
+        if (checkedMul(f.lineBytes + toWord, height - 1, span) &&
+            checkedAdd(span, f.lineBytes, span) && dataHolds(header, element, stream, span))
+            setPadding(f, toWord);
     }
-
-    format.storage = storage;
-    format.samples = samples;
-    format.lineBytes = line;
-    format.padding = padding;
-    format.stride = line + padding;
+    format = f;
     return true;
 }
 
 bool writeFormat(const HeaderRecord& header, int element, ElementFormat& format) {
-    uint64_t samples;
-    if (!lineSamples(header, element, samples)) return false;
-    const ElementRecord& e = header.elements[element];
-    const Storage storage = writeStorage(e.bitDepth, e.packing);
-    if (storage == Storage::None) return false;
-
-    const uint64_t line = lineBytes(storage, samples);
-    const uint32_t padding =
-        fileLinePadding(e.bitDepth, line, header.endOfLinePaddingBytes(element));
-    format.storage = storage;
-    format.samples = samples;
-    format.lineBytes = line;
-    format.padding = padding;
-    format.stride = line + padding;
+    ElementFormat f;
+    if (!tightLines(header, element, true, f)) return false;
+    setPadding(f, fileLinePadding(header.elements[element].bitDepth, f.lineBytes,
+                                  header.endOfLinePaddingBytes(element)));
+    format = f;
     return true;
 }
 
