@@ -1,7 +1,7 @@
-// How one line of working samples is laid out in an element's storage units,
-// one layout per Storage (kStorage), whose line sizes the element format
-// gives. Every layout packs from `in` to `out`, which may be the same buffer: each
-// unit is stored only after every sample sharing its bytes has been read.
+// How one line of working samples is laid out in an element's storage units:
+// one layout per Storage (its kStorage), whose line size the element format
+// gives. Every layout packs from `in` to `out`, which may be the same buffer:
+// each unit is stored only after every sample sharing its bytes has been read.
 // With Swap set, the bytes of each storage unit are reversed as it is stored.
 #pragma once
 #if !defined(KESTRIX_DPX_INTERNAL)

@@ -36,9 +36,10 @@ inline bool rowOffset(const RowFetch& fetch, int32_t r, uint32_t& offset) {
     return true;
 }
 
-// Runs `rows` rows. `makeTask(group, r, rowBuffer)` builds the task of row r
-// (a std::unique_ptr to a RowTask) around the row buffer, which it takes over. Rows are read as stored; each task puts
-// its row into machine order itself, so that the reading thread only reads.
+// Runs `rows` rows. `makeTask(group, r, rowBuffer)` builds the task of row r,
+// a std::unique_ptr to a RowTask that takes the row buffer over. Rows are read
+// as stored; each task puts its row into machine order itself, so that the
+// reading thread only reads.
 // A row is fetched before its task exists, so a failed fetch leaves no task
 // behind: the group counts every task it has seen constructed and would
 // otherwise wait for it forever.

@@ -57,13 +57,23 @@ bool plainRows(const RowJob& job, BUF* out) {
     return true;
 }
 
-template <class IR, class BUF>
-bool blockRows(const RowJob& job, BUF* out) {
-    using Task = ReadBlockTypesTask<ElementReadStream, IR, BUF>;
+// Rows whose tasks take the samples per region row.
+template <class TASK, class BUF>
+bool countedRows(const RowJob& job, BUF* out) {
     return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
                           [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
-                              return std::make_unique<Task>(g, out, r, job.count,
+                              return std::make_unique<TASK>(g, out, r, job.count,
                                                             std::move(rowBuffer));
+                          });
+}
+
+// Rows whose tasks take the region and the samples per pixel (and `more`).
+template <class TASK, class BUF, class... MORE>
+bool regionRowTasks(const RowJob& job, BUF* out, MORE... more) {
+    return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
+                          [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
+                              return std::make_unique<TASK>(g, &job.region, out, r, job.components,
+                                                            more..., std::move(rowBuffer));
                           });
 }
 
@@ -72,37 +82,7 @@ bool wholeByteRows(const RowJob& job, BUF* out) {
     if constexpr (std::is_same_v<IR, BUF>)
         return plainRows(job, out);
     else
-        return blockRows<IR, BUF>(job, out);
-}
-
-template <class BUF, int LOWALIGNED>
-bool filled12Rows(const RowJob& job, BUF* out) {
-    using Task = Read12bitFilledTask<ElementReadStream, BUF, LOWALIGNED>;
-    return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
-                          [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
-                              return std::make_unique<Task>(g, out, r, job.count,
-                                                            std::move(rowBuffer));
-                          });
-}
-
-template <class BUF, unsigned MASK, int A, int B, int C>
-bool packedRows(const RowJob& job, BUF* out, int depth) {
-    using Task = ReadPackedTask<ElementReadStream, BUF, MASK, A, B, C>;
-    return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
-                          [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
-                              return std::make_unique<Task>(g, &job.region, out, r, job.components,
-                                                            depth, std::move(rowBuffer));
-                          });
-}
-
-template <class BUF, int LOWBITS>
-bool filled10Rows(const RowJob& job, BUF* out) {
-    using Task = Read10bitFilledTask<ElementReadStream, BUF, LOWBITS>;
-    return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
-                          [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
-                              return std::make_unique<Task>(g, &job.region, out, r, job.components,
-                                                            std::move(rowBuffer));
-                          });
+        return countedRows<ReadBlockTypesTask<ElementReadStream, IR, BUF>>(job, out);
 }
 
 template <class BUF>
@@ -113,12 +93,20 @@ bool decodeAs(const RowJob& job, void* buffer) {
     case Storage::Unit16: return wholeByteRows<BUF, unsigned short>(job, out);
     case Storage::Unit32: return wholeByteRows<BUF, float>(job, out);
     case Storage::Unit64: return wholeByteRows<BUF, double>(job, out);
-    case Storage::Packed10: return packedRows<BUF, 0xFFC0, 2, 4, 6>(job, out, 10);
-    case Storage::Packed12: return packedRows<BUF, 0xFFF0, 4, 1, 3>(job, out, 12);
-    case Storage::Filled10A: return filled10Rows<BUF, filled10LowBits(Storage::Filled10A)>(job, out);
-    case Storage::Filled10B: return filled10Rows<BUF, filled10LowBits(Storage::Filled10B)>(job, out);
-    case Storage::Filled12A: return filled12Rows<BUF, 0>(job, out);
-    case Storage::Filled12B: return filled12Rows<BUF, 1>(job, out);
+    case Storage::Packed10:
+        return regionRowTasks<ReadPackedTask<ElementReadStream, BUF, 0xFFC0, 2, 4, 6>>(job, out, 10);
+    case Storage::Packed12:
+        return regionRowTasks<ReadPackedTask<ElementReadStream, BUF, 0xFFF0, 4, 1, 3>>(job, out, 12);
+    case Storage::Filled10A:
+        return regionRowTasks<
+            Read10bitFilledTask<ElementReadStream, BUF, filled10LowBits(Storage::Filled10A)>>(job, out);
+    case Storage::Filled10B:
+        return regionRowTasks<
+            Read10bitFilledTask<ElementReadStream, BUF, filled10LowBits(Storage::Filled10B)>>(job, out);
+    case Storage::Filled12A:
+        return countedRows<Read12bitFilledTask<ElementReadStream, BUF, 0>>(job, out);
+    case Storage::Filled12B:
+        return countedRows<Read12bitFilledTask<ElementReadStream, BUF, 1>>(job, out);
     default: return false;
     }
 }
