@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <cstdio>
+
 #include "dpx/stream.h"
 #include "tests/support/testing.h"
 
@@ -138,25 +142,32 @@ TEST(DefaultStreams, OutputOpenTruncatesAndSeeksPastTheEnd) {
     EXPECT_FALSE(out.open(dir.file("no/such/folder").c_str()));
 }
 
-TEST(DefaultStreams, DestructorsCloseNothing) {
+// A default stream closes the file it opened when it goes: what was written
+// is on disk, the descriptors are released, and a stream closed before, or
+// never opened, closes nothing again.
+TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
     kestrix_test::TempDir dir;
     kestrix_test::writeFile(dir.file("a"), {1});
-    FILE* in = nullptr;
-    FILE* out = nullptr;
+    int inFd = -1;
+    int outFd = -1;
     {
         CountingInStream s;
         ASSERT_TRUE(s.open(dir.file("a").c_str()));
-        in = s.file();
+        inFd = fileno(s.file());
         PeekOutStream o;
         ASSERT_TRUE(o.open(dir.file("b").c_str()));
-        out = o.file();
+        outFd = fileno(o.file());
+        EXPECT_EQ(1u, o.write("q", 1));  // still in the stream's buffer
     }
-    // Both files are still open: the owner closes them.
-    EXPECT_EQ(0, std::fseek(in, 0, SEEK_SET));
-    EXPECT_EQ(1u, std::fwrite("q", 1, 1, out));
-    EXPECT_EQ(0, std::fclose(in));
-    EXPECT_EQ(0, std::fclose(out));
+    EXPECT_EQ(-1, fcntl(inFd, F_GETFD));
+    EXPECT_EQ(-1, fcntl(outFd, F_GETFD));
     EXPECT_EQ((std::vector<uint8_t>{'q'}), kestrix_test::readFile(dir.file("b")));
+    {
+        OutStream closedFirst;
+        ASSERT_TRUE(closedFirst.open(dir.file("c").c_str()));
+        closedFirst.close();
+        InStream neverOpened;
+    }
 }
 
 }  // namespace
