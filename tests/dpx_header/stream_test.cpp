@@ -10,7 +10,7 @@
 namespace {
 
 TEST(DefaultStreams, WriteThenReadBack) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string path = dir.file("a.bin");
     OutStream out;
     ASSERT_TRUE(out.open(path.c_str()));
@@ -76,9 +76,9 @@ TEST(DefaultStreams, NoOpenFileGivesTheDefaultAnswers) {
 }
 
 TEST(DefaultStreams, OpenFailsForMissingFileAndClosesThePreviousThroughClose) {
-    kestrix_test::TempDir dir;
-    kestrix_test::writeFile(dir.file("a"), {1, 2, 3});
-    kestrix_test::writeFile(dir.file("b"), {4, 5});
+    kestrix::test::TempDir dir;
+    kestrix::test::writeFile(dir.file("a"), {1, 2, 3});
+    kestrix::test::writeFile(dir.file("b"), {4, 5});
     CountingInStream in;
     EXPECT_FALSE(in.open(dir.file("missing").c_str()));
     EXPECT_EQ(0, in.closes);
@@ -94,8 +94,8 @@ TEST(DefaultStreams, OpenFailsForMissingFileAndClosesThePreviousThroughClose) {
 }
 
 TEST(DefaultStreams, SeekOriginsAndEndOfFile) {
-    kestrix_test::TempDir dir;
-    kestrix_test::writeFile(dir.file("a"), {10, 11, 12, 13, 14, 15});
+    kestrix::test::TempDir dir;
+    kestrix::test::writeFile(dir.file("a"), {10, 11, 12, 13, 14, 15});
     InStream in;
     ASSERT_TRUE(in.open(dir.file("a").c_str()));
     uint8_t b = 0;
@@ -124,9 +124,9 @@ TEST(DefaultStreams, SeekOriginsAndEndOfFile) {
 }
 
 TEST(DefaultStreams, OutputOpenTruncatesAndSeeksPastTheEnd) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string path = dir.file("o");
-    kestrix_test::writeFile(path, std::vector<uint8_t>(100, 0xAA));
+    kestrix::test::writeFile(path, std::vector<uint8_t>(100, 0xAA));
     OutStream out;
     ASSERT_TRUE(out.open(path.c_str()));
     EXPECT_EQ(2u, out.write("xy", 2));
@@ -137,7 +137,7 @@ TEST(DefaultStreams, OutputOpenTruncatesAndSeeksPastTheEnd) {
     EXPECT_TRUE(out.seek(0, static_cast<SeekOrigin>(9)));
     EXPECT_EQ(1u, out.write("X", 1));
     out.flush();
-    EXPECT_EQ((std::vector<uint8_t>{'X', 'y', 0, 0, 'w'}), kestrix_test::readFile(path));
+    EXPECT_EQ((std::vector<uint8_t>{'X', 'y', 0, 0, 'w'}), kestrix::test::readFile(path));
     out.close();
     EXPECT_FALSE(out.open(dir.file("no/such/folder").c_str()));
 }
@@ -146,8 +146,8 @@ TEST(DefaultStreams, OutputOpenTruncatesAndSeeksPastTheEnd) {
 // is on disk, the descriptors are released, and a stream closed before, or
 // never opened, closes nothing again.
 TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
-    kestrix_test::TempDir dir;
-    kestrix_test::writeFile(dir.file("a"), {1});
+    kestrix::test::TempDir dir;
+    kestrix::test::writeFile(dir.file("a"), {1});
     int inFd = -1;
     int outFd = -1;
     {
@@ -161,7 +161,7 @@ TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
     }
     EXPECT_EQ(-1, fcntl(inFd, F_GETFD));
     EXPECT_EQ(-1, fcntl(outFd, F_GETFD));
-    EXPECT_EQ((std::vector<uint8_t>{'q'}), kestrix_test::readFile(dir.file("b")));
+    EXPECT_EQ((std::vector<uint8_t>{'q'}), kestrix::test::readFile(dir.file("b")));
     {
         OutStream closedFirst;
         ASSERT_TRUE(closedFirst.open(dir.file("c").c_str()));

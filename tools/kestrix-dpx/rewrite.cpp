@@ -11,7 +11,7 @@
 #include "dpx/reader.h"
 #include "dpx/stream.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 namespace {
 
@@ -75,4 +75,4 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
 
 }  // namespace
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli
