@@ -4,6 +4,7 @@
 #include "internal/codec.h"
 #include "internal/element_read_stream.h"
 #include "internal/endian_swap_task.h"
+#include "internal/global_thread_provider.h"
 #include "internal/line_layout.h"
 #include "dpx/stream.h"
 
@@ -59,6 +60,7 @@ bool Reader::loadHeader() {
 }
 
 bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t descriptor) {
+    useThreadProvider();
     region.normalise();
     if (!inStream || !elementStream || !buffer || !validType(type)) return false;
 

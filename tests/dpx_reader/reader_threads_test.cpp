@@ -1,18 +1,24 @@
 // Decoding on the global pool: any number of worker threads gives the same
-// samples as none, and a failed row still waits for the rows queued before it.
+// samples as none, a failed row still waits for the rows queued before it,
+// and decodes run inside the pool's own tasks finish.
 #include <gtest/gtest.h>
 
 #include <IlmThreadPool.h>
 
+#include <atomic>
 #include <thread>
 
 #include "dpx/reader.h"
+#include "internal/global_thread_provider.h"
+#include "internal/spinning_thread_provider.h"
 #include "tests/dpx_reader/fixture.h"
+#include "tests/dpx_reader/pool_support.h"
 #include "tests/dpx_reader/reader_support.h"
 
 using dpx::Region;
 using dpx::SampleType;
 using namespace fixture;
+using dpx::SpinningThreadProvider;
 
 namespace {
 
@@ -101,4 +107,74 @@ TEST(ReaderThreads, ConcurrentReaders) {
         threads.emplace_back([&, i] { results[i] = decode(bytes, SampleType::UInt16, whole(l)); });
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, want);
+}
+
+// From the start the global pool runs on our provider, and the sizes a host
+// sets reach it.
+TEST(ReaderThreads, GlobalPoolRunsOurProvider) {
+    auto& pool = IlmThread::ThreadPool::globalThreadPool();
+    for (int threads : {3, 1, 6}) {
+        PoolSize size(threads);
+        EXPECT_EQ(pool.numThreads(), threads);
+        std::atomic<int> onWorker{0};
+        {
+            IlmThread::TaskGroup group;
+            for (int i = 0; i < 50; ++i)
+                IlmThread::ThreadPool::addGlobalTask(
+                    new FnTask(&group, [&] { onWorker.fetch_add(SpinningThreadProvider::onWorkerThread()); }));
+        }
+        EXPECT_EQ(onWorker.load(), 50);
+    }
+    EXPECT_EQ(pool.numThreads(), 0);
+}
+
+// Installing on a pool that already has workers keeps their number.
+TEST(ReaderThreads, InstallKeepsThePoolsThreadCount) {
+    IlmThread::ThreadPool pool(3);  // OpenEXR's own provider
+    dpx::installThreadProvider(pool);
+    EXPECT_EQ(pool.numThreads(), 3);
+    std::atomic<int> onWorker{0};
+    {
+        IlmThread::TaskGroup group;
+        for (int i = 0; i < 20; ++i)
+            pool.addTask(new FnTask(&group, [&] { onWorker.fetch_add(SpinningThreadProvider::onWorkerThread()); }));
+    }
+    EXPECT_EQ(onWorker.load(), 20);
+}
+
+// A pipeline that runs its own work as tasks on the global pool decodes a
+// frame inside each: with as many such tasks as workers, and more, every
+// decode finishes, on both the row-task and the byte-swap route.
+TEST(ReaderThreads, DecodesInsidePoolTasksFinish) {
+    Watchdog watchdog("decodes inside pool tasks");
+    const int threads = 4;
+    PoolSize size(threads);
+    Layout rows;
+    rows.bitDepth = 10;
+    rows.packing = 1;
+    rows.width = 67;
+    rows.height = 48;
+    rows.bigEndian = true;
+    Layout swapped = rows;
+    swapped.bitDepth = 16;
+    swapped.packing = 0;
+    swapped.width = 2000;  // several 4096-sample chunks
+    for (const Layout& l : {rows, swapped}) {
+        SCOPED_TRACE(int(l.bitDepth));
+        const auto samples = randomSamples(l, 9);
+        const auto bytes = file(l, samples);
+        const auto want = expected(l, samples, SampleType::UInt16, whole(l));
+        for (int outer : {threads, 3 * threads}) {
+            SCOPED_TRACE(outer);
+            std::atomic<int> good{0};
+            {
+                IlmThread::TaskGroup group;
+                for (int i = 0; i < outer; ++i)
+                    IlmThread::ThreadPool::addGlobalTask(new FnTask(&group, [&] {
+                        good.fetch_add(decode(bytes, SampleType::UInt16, whole(l)) == want);
+                    }));
+            }
+            EXPECT_EQ(good.load(), outer);
+        }
+    }
 }
