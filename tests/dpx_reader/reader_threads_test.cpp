@@ -34,6 +34,17 @@ struct DepthCase {
 const DepthCase kDepths[] = {{8, 0}, {10, 0}, {10, 1}, {10, 2}, {12, 0},
                              {12, 1}, {12, 2}, {16, 0}, {32, 0}, {64, 0}};
 
+// 10-bit filled by method A, big-endian: one converting task per row.
+Layout filled10Big(uint32_t width, uint32_t height) {
+    Layout l;
+    l.bitDepth = 10;
+    l.packing = 1;
+    l.width = width;
+    l.height = height;
+    l.bigEndian = true;
+    return l;
+}
+
 std::vector<uint64_t> samplesFor(const Layout& l, uint32_t seed) {
     auto s = randomSamples(l, seed);
     if (l.bitDepth == 32)
@@ -92,12 +103,7 @@ TEST(ReaderThreads, FailedFetchWaitsForQueuedRows) {
 // Readers on separate streams share the pool from several threads at once.
 TEST(ReaderThreads, ConcurrentReaders) {
     PoolSize many(4);
-    Layout l;
-    l.bitDepth = 10;
-    l.packing = 1;
-    l.width = 129;
-    l.height = 40;
-    l.bigEndian = true;
+    const Layout l = filled10Big(129, 40);
     const auto samples = randomSamples(l, 77);
     const auto bytes = file(l, samples);
     const auto want = expected(l, samples, SampleType::UInt16, whole(l));
@@ -149,12 +155,7 @@ TEST(ReaderThreads, DecodesInsidePoolTasksFinish) {
     Watchdog watchdog("decodes inside pool tasks");
     const int threads = 4;
     PoolSize size(threads);
-    Layout rows;
-    rows.bitDepth = 10;
-    rows.packing = 1;
-    rows.width = 67;
-    rows.height = 48;
-    rows.bigEndian = true;
+    const Layout rows = filled10Big(67, 48);
     Layout swapped = rows;
     swapped.bitDepth = 16;
     swapped.packing = 0;
