@@ -23,9 +23,10 @@ namespace dpx {
 // calls it from any thread. What it adds to the provider's contract:
 // - At 0 threads a task runs and is deleted in the thread that adds it,
 //   before addTask returns.
-// - A task added from one of the pool's own workers also runs there, at
-//   once: a worker never waits for tasks queued behind it, so a task that
-//   queues work of its own and waits for its group always finishes.
+// - A task added on a worker thread (of any SpinningThreadProvider) also
+//   runs there, at once: a worker never waits for tasks queued behind it,
+//   so a task that queues work of its own and waits for its group always
+//   finishes.
 // - Otherwise a task goes to a FIFO queue. An idle worker spins for
 //   kSpinBeforeSleep, then sleeps; addTask wakes a sleeper only when no
 //   worker is spinning, and a worker that takes a task while more are
