@@ -8,6 +8,7 @@
 #include "internal/endian_swap_task.h"
 #include "internal/code_value.h"
 #include "internal/element_format.h"
+#include "internal/global_thread_provider.h"
 #include "internal/stream_seek.h"
 #include "dpx/stream.h"
 
@@ -103,6 +104,7 @@ bool Reader::regionBufferSize(int32_t element, const Region& region, SampleType 
 }
 
 bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t descriptor) {
+    useThreadProvider();
     region.normalise();
     if (!inStream || !elementStream) return fail(ReadError::NoStream);
     if (!buffer) return fail(ReadError::InvalidArgument);
