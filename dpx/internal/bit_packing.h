@@ -4,9 +4,7 @@
 // each unit is stored only after every sample sharing its bytes has been read.
 // With Swap set, the bytes of each storage unit are reversed as it is stored.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstddef>
 #include <cstdint>

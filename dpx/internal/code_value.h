@@ -1,9 +1,7 @@
 // The number a code list entry stands for, to compare with or store in a
 // header field: `e.descriptor == codeValue(Descriptor::Undefined)`.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <type_traits>
 

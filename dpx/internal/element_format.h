@@ -3,9 +3,7 @@
 // any part of it, the padding between lines, and which caller sample types
 // are the stored samples themselves.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 

@@ -2,9 +2,7 @@
 // depth, lay them out for its packing, put each storage unit in the file's
 // byte order and write every line followed by its end-of-line padding.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 

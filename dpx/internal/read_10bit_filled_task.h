@@ -1,8 +1,6 @@
 // One row of 10-bit samples filled three to a 32-bit word.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 #include <type_traits>

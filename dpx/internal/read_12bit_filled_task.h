@@ -1,8 +1,6 @@
 // One row of 12-bit samples, one to a 16-bit unit.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,9 +1,7 @@
 // One row of 10-bit or 12-bit samples packed end to end in 32-bit words,
 // least significant bit first.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "rows are unpacked as little-endian bytes");
 

@@ -1,9 +1,7 @@
 // The row-decoder frame: the calling thread fetches each row of a region in
 // order and hands its conversion to a task on the global thread pool.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <IlmThreadPool.h>
 

@@ -2,9 +2,7 @@
 // and the byte-order correction still due on them. The buffer is freed with
 // the task, whether the pool ran it or the frame never queued it.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <IlmThreadPool.h>
 

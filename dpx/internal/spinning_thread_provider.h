@@ -2,9 +2,7 @@
 // workers spin briefly before they sleep, so that queuing a task costs less
 // than the row it converts.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <IlmThreadPool.h>
 
