@@ -89,6 +89,8 @@ public:
 private:
     MultiGroup* multiGroup(csSDK_int32 index, std::string& why);
     const MultiGroup* multiGroup(csSDK_int32 index, std::string& why) const;
+    // False with `why` when a group or parameter of the multi-group has the identifier.
+    bool unused(const std::string& identifier, csSDK_int32 index, std::string& why) const;
 
     std::vector<MultiGroup> multiGroups_;
     int32_t version_ = 0;

@@ -185,7 +185,7 @@ struct ExportCallOptions {
 // One exSelExport call.
 struct ExportedFile {
     PrTime time = 0;
-    int64_t number = 0;
+    int64_t number = 0;              // the frame number in the file name (exportFrames)
     std::string path;
     prMALError result = 0;
     ExportFileUse file;              // opens, closes, bytes, whether left open
