@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "hosts/aftereffects/aeio_entries.h"
+#include "hosts/aftereffects/ascii_text.h"
 #include "hosts/aftereffects/frame_names.h"
 #include "hosts/aftereffects/iterate_suite.h"
 #include "hosts/aftereffects/spec_suites.h"
@@ -52,6 +53,11 @@ constexpr A_long kMinorVersion = 0;
 
 // What out-parameters hold before a call, to see whether the module wrote them.
 constexpr uint8_t kUnwritten = 0x5A;
+
+// An out-flag as the module left it: unset when it was not written.
+std::optional<bool> writtenFlag(A_Boolean flag) {
+    return flag == kUnwritten ? std::nullopt : std::optional<bool>(flag != 0);
+}
 
 unsigned poolThreads() {
     return static_cast<unsigned>(std::max(IlmThread::ThreadPool::globalThreadPool().numThreads(), 0));
@@ -110,7 +116,9 @@ A_Err hostMessage(A_long error, const A_char* text) {
     if (!gCallbacks) return A_Err_GENERIC;
     std::lock_guard<std::mutex> lock(gCallbacks->mutex);
     gCallbacks->log->note("msg_func");
-    gCallbacks->messages.push_back({error, text ? text : ""});
+    bool ascii = true;
+    gCallbacks->messages.push_back({error, asciiOnly(text ? text : "", &ascii)});
+    if (!ascii) gCallbacks->log->problem("the message text is not ASCII");
     return A_Err_NONE;
 }
 
@@ -356,18 +364,21 @@ void requireLive(bool disposed) {
 
 }  // namespace
 
+void AfterEffectsHost::replaceOptions(AEGP_MemHandle& slot, const std::vector<uint8_t>& bytes) {
+    memorySuite_->release(slot);
+    slot = memorySuite_->newHostHandle(bytes.data(), bytes.size(), MemorySuite::ownerName(registration_.pluginId()),
+                                       "project options");
+    if (!slot) throw HostError("cannot make the options handle");
+}
+
 void AfterEffectsHost::attachOptions(InSpec& in, const std::vector<uint8_t>& bytes) {
     requireLive(in.disposed);
-    memorySuite_->release(in.options);
-    in.options = memorySuite_->newHostHandle(bytes.data(), bytes.size(),
-                                             MemorySuite::ownerName(registration_.pluginId()), "project options");
+    replaceOptions(in.options, bytes);
 }
 
 void AfterEffectsHost::attachOptions(OutSpec& out, const std::vector<uint8_t>& bytes) {
     requireLive(out.disposed);
-    memorySuite_->release(out.options);
-    out.options = memorySuite_->newHostHandle(bytes.data(), bytes.size(),
-                                              MemorySuite::ownerName(registration_.pluginId()), "project options");
+    replaceOptions(out.options, bytes);
 }
 
 std::optional<std::vector<uint8_t>> AfterEffectsHost::optionsOf(const InSpec& in) const {
@@ -403,17 +414,22 @@ A_Err AfterEffectsHost::initInSpecFromFile(InSpec& in, const std::string& path) 
 
 namespace {
 
-// The texts of a verbiage the host filled with a pattern; a text without its
-// terminator is a problem.
-Verbiage textsOf(const AEIO_Verbiage& v, CallLog& log) {
-    Verbiage out;
-    const void* typeEnd = std::memchr(v.type, 0, sizeof v.type);
-    const void* subEnd = std::memchr(v.sub_type, 0, sizeof v.sub_type);
-    if (!typeEnd) log.problem("the verbiage's type is not terminated");
-    if (!subEnd) log.problem("the verbiage's sub_type is not terminated");
-    if (typeEnd) out.type = v.type;
-    if (subEnd) out.subType = v.sub_type;
+// One text of a verbiage the host filled with a pattern: a text without its
+// terminator, or with bytes outside ASCII (shown as '?'), is a problem.
+std::string verbiageText(const A_char* text, size_t size, const char* field, CallLog& log) {
+    if (!std::memchr(text, 0, size)) {
+        log.problem(std::string("the verbiage's ") + field + " is not terminated");
+        return {};
+    }
+    bool ascii = true;
+    std::string out = asciiOnly(text, &ascii);
+    if (!ascii) log.problem(std::string("the verbiage's ") + field + " is not ASCII");
     return out;
+}
+
+Verbiage textsOf(const AEIO_Verbiage& v, CallLog& log) {
+    return {verbiageText(v.type, sizeof v.type, "type", log),
+            verbiageText(v.sub_type, sizeof v.sub_type, "sub_type", log)};
 }
 
 }  // namespace
@@ -429,18 +445,22 @@ A_Err AfterEffectsHost::getInSpecInfo(InSpec& in, Verbiage& info) {
     });
 }
 
+std::optional<std::vector<uint8_t>> AfterEffectsHost::takeFlatHandle(AEIO_Handle flat, AEGP_MemHandle options) {
+    if (!flat) return std::nullopt;
+    std::optional<std::vector<uint8_t>> bytes = memorySuite_->bytesOf(flat);
+    if (!bytes) log_.problem("the flat handle is not allocated");
+    if (flat == options) log_.problem("the flat handle is the spec's own options handle");
+    else memorySuite_->release(flat);
+    return bytes;
+}
+
 A_Err AfterEffectsHost::flattenOptions(InSpec& in, std::optional<std::vector<uint8_t>>& flat) {
     requireLive(in.disposed);
     flat.reset();
     return callEntry(3, [&](const AEIO_FunctionBlock4& f, AEIO_BasicData* basic) {
         AEIO_Handle handle = nullptr;
         const A_Err r = f.AEIO_FlattenOptions(basic, SpecSuites::handleOf(in), &handle);
-        if (handle) {
-            flat = memorySuite_->bytesOf(handle);
-            if (!flat) log_.problem("the flat handle is not allocated");
-            if (handle == in.options) log_.problem("the flat handle is the in-spec's own options handle");
-            else memorySuite_->release(handle);
-        }
+        flat = takeFlatHandle(handle, in.options);
         return r;
     });
 }
@@ -505,7 +525,7 @@ A_Err AfterEffectsHost::seqOptionsDialog(InSpec& in, std::optional<bool>* userIn
     const A_Err result = callEntry(32, [&](const AEIO_FunctionBlock4& f, AEIO_BasicData* basic) {
         return f.AEIO_SeqOptionsDlg(basic, SpecSuites::handleOf(in), &answer);
     });
-    if (userInteracted) *userInteracted = answer == kUnwritten ? std::nullopt : std::optional<bool>(answer != 0);
+    if (userInteracted) *userInteracted = writtenFlag(answer);
     return result;
 }
 
@@ -527,7 +547,7 @@ A_Err AfterEffectsHost::initOutputSpec(OutSpec& out, std::optional<bool>* userIn
     const A_Err result = callEntry(14, [&](const AEIO_FunctionBlock4& f, AEIO_BasicData* basic) {
         return f.AEIO_InitOutputSpec(basic, SpecSuites::handleOf(out), &answer);
     });
-    if (userInteracted) *userInteracted = answer == kUnwritten ? std::nullopt : std::optional<bool>(answer != 0);
+    if (userInteracted) *userInteracted = writtenFlag(answer);
     return result;
 }
 
@@ -537,12 +557,7 @@ A_Err AfterEffectsHost::getFlatOutputOptions(OutSpec& out, std::optional<std::ve
     return callEntry(15, [&](const AEIO_FunctionBlock4& f, AEIO_BasicData* basic) {
         AEIO_Handle handle = nullptr;
         const A_Err r = f.AEIO_GetFlatOutputOptions(basic, SpecSuites::handleOf(out), &handle);
-        if (handle) {
-            flat = memorySuite_->bytesOf(handle);
-            if (!flat) log_.problem("the flat handle is not allocated");
-            if (handle == out.options) log_.problem("the flat handle is the out-spec's own options handle");
-            else memorySuite_->release(handle);
-        }
+        flat = takeFlatHandle(handle, out.options);
         return r;
     });
 }
@@ -557,7 +572,7 @@ A_Err AfterEffectsHost::userOptionsDialog(OutSpec& out, const std::string& scrip
     const A_Err result = callEntry(17, [&](const AEIO_FunctionBlock4& f, AEIO_BasicData* basic) {
         return f.AEIO_UserOptionsDialog(basic, SpecSuites::handleOf(out), nullptr, &answer);
     });
-    userInteracted = answer == kUnwritten ? std::nullopt : std::optional<bool>(answer != 0);
+    userInteracted = writtenFlag(answer);
     if (transcript) *transcript = dialogTranscript();
     KestrixUser_ClearDialogScript();
     return result;

@@ -274,6 +274,9 @@ private:
     // Blocks made since `allocationsBefore` allocations and still there: every spec
     // of the operation is gone, so whatever it made should be too.
     void reportLeftovers(uint64_t allocationsBefore, const std::string& operation);
+    // The bytes of a flat handle the module handed over, which the host then frees.
+    std::optional<std::vector<uint8_t>> takeFlatHandle(AEIO_Handle flat, AEGP_MemHandle options);
+    void replaceOptions(AEGP_MemHandle& slot, const std::vector<uint8_t>& bytes);
 
     HostMemory memory_;
     SuiteRegistry registry_;

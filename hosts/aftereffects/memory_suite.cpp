@@ -112,13 +112,16 @@ A_Err MemorySuite::newHandle(AEGP_PluginID id, const A_char* what, AEGP_MemSize 
     return A_Err_NONE;
 }
 
+std::optional<BlockInfo> MemorySuite::find(AEGP_MemHandle handle, const char* function) const {
+    std::optional<BlockInfo> info = handle ? memory_.findHandle(toHost(handle)) : std::nullopt;
+    if (!info) log_.problem(std::string(function) + " of a handle that is not allocated");
+    return info;
+}
+
 A_Err MemorySuite::freeHandle(AEGP_MemHandle handle) {
     log_.note("AEGP_FreeMemHandle");
-    const auto info = handle ? memory_.findHandle(toHost(handle)) : std::nullopt;
-    if (!info) {
-        log_.problem("AEGP_FreeMemHandle of a handle that is not allocated");
-        return A_Err_PARAMETER;
-    }
+    const auto info = find(handle, "AEGP_FreeMemHandle");
+    if (!info) return A_Err_PARAMETER;
     if (info->locks > 0) log_.problem("AEGP_FreeMemHandle of a locked handle (" + info->description + ")");
     memory_.disposeHandle(toHost(handle));
     return A_Err_NONE;
@@ -131,11 +134,8 @@ A_Err MemorySuite::lock(AEGP_MemHandle handle, void** address) {
         return A_Err_PARAMETER;
     }
     *address = nullptr;
-    const auto info = handle ? memory_.findHandle(toHost(handle)) : std::nullopt;
-    if (!info) {
-        log_.problem("AEGP_LockMemHandle of a handle that is not allocated");
-        return A_Err_PARAMETER;
-    }
+    const auto info = find(handle, "AEGP_LockMemHandle");
+    if (!info) return A_Err_PARAMETER;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!faults_.lockFailsDescription.empty() && info->description == faults_.lockFailsDescription)
@@ -147,11 +147,8 @@ A_Err MemorySuite::lock(AEGP_MemHandle handle, void** address) {
 
 A_Err MemorySuite::unlock(AEGP_MemHandle handle) {
     log_.note("AEGP_UnlockMemHandle");
-    const auto info = handle ? memory_.findHandle(toHost(handle)) : std::nullopt;
-    if (!info) {
-        log_.problem("AEGP_UnlockMemHandle of a handle that is not allocated");
-        return A_Err_PARAMETER;
-    }
+    const auto info = find(handle, "AEGP_UnlockMemHandle");
+    if (!info) return A_Err_PARAMETER;
     if (info->locks == 0) {
         log_.problem("AEGP_UnlockMemHandle of a handle that is not locked (" + info->description + ")");
         return A_Err_PARAMETER;
@@ -164,11 +161,8 @@ A_Err MemorySuite::size(AEGP_MemHandle handle, AEGP_MemSize* size) {
     log_.note("AEGP_GetMemHandleSize");
     if (!size) return A_Err_PARAMETER;
     *size = 0;
-    const auto info = handle ? memory_.findHandle(toHost(handle)) : std::nullopt;
-    if (!info) {
-        log_.problem("AEGP_GetMemHandleSize of a handle that is not allocated");
-        return A_Err_PARAMETER;
-    }
+    const auto info = find(handle, "AEGP_GetMemHandleSize");
+    if (!info) return A_Err_PARAMETER;
     *size = info->size;
     return A_Err_NONE;
 }

@@ -64,6 +64,9 @@ public:
     A_Err size(AEGP_MemHandle handle, AEGP_MemSize* size);
 
 private:
+    // The block of a handle, or nothing with a problem recorded for `function`.
+    std::optional<BlockInfo> find(AEGP_MemHandle handle, const char* function) const;
+
     HostMemory& memory_;
     CallLog& log_;
     AEGP_MemorySuite1 table_;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "hosts/aftereffects/aeio_entries.h"
+#include "hosts/aftereffects/ascii_text.h"
 #include "sdk/aftereffects/ae_errors.h"
 #include "sdk/win32/kestrix_user.h"
 
@@ -56,7 +57,11 @@ A_Err RegistrationSuites::registerDeathHook(AEGP_PluginID id, AEGP_DeathHook hoo
 }
 
 void RegistrationSuites::checkModule(const AEIO_ModuleInfo& info, const AEIO_FunctionBlock4& functions) {
-    if (!std::memchr(info.name, 0, sizeof info.name)) log_.problem("the module's name is not terminated");
+    const void* end = std::memchr(info.name, 0, sizeof info.name);
+    bool ascii = true;
+    if (!end) log_.problem("the module's name is not terminated");
+    else asciiOnly(info.name, &ascii);
+    if (!ascii) log_.problem("the module's name is not ASCII");
     if (info.num_filetypes < 0 || info.num_extensions < 0 ||
         int64_t(info.num_filetypes) + info.num_extensions > AEIO_MAX_READ_KINDS)
         log_.problem("the module declares more read kinds than the table holds");
@@ -92,7 +97,9 @@ A_Err RegistrationSuites::registerWithAEGP(AEGP_GlobalRefcon refcon, const A_cha
         return A_Err_PARAMETER;
     }
     record_.registeredWithAEGP = true;
-    record_.registeredName = name;
+    bool ascii = true;
+    record_.registeredName = asciiOnly(name, &ascii);
+    if (!ascii) log_.problem("the plug-in's name is not ASCII");
     record_.globalRefcon = refcon;
     *id = record_.assignedId;
     return A_Err_NONE;

@@ -1,6 +1,9 @@
 #include "hosts/aftereffects/report_json.h"
 
+#include <cstring>
+
 #include "hosts/aftereffects/aeio_entries.h"
+#include "hosts/aftereffects/ascii_text.h"
 #include "hosts/common/pipl_reader.h"
 
 namespace kestrix_host::aftereffects {
@@ -24,7 +27,7 @@ Json callList(const std::vector<CallRecord>& calls) {
 
 Json verbiageJson(const Verbiage& v) { return {{"type", v.type}, {"subType", v.subType}}; }
 
-std::string extensionText(const AEIO_FileKind& kind) { return std::string(kind.ext.extension, 4); }
+std::string extensionText(const AEIO_FileKind& kind) { return asciiOnly(std::string(kind.ext.extension, 4)); }
 
 }  // namespace
 
@@ -66,7 +69,7 @@ Json registrationJson(const PluginProperties& plugin, const Registration& r) {
         for (int i = 0; i < AEIO_FunctionBlock4_ENTRIES; ++i)
             if (!aeioEntrySet(r.functions, i)) nullEntries.push_back(aeioEntryName(i));
         j["module"] = {{"sig", fourCCText(m.sig)},
-                       {"name", std::string(m.name, strnlen(m.name, sizeof m.name))},
+                       {"name", asciiOnly(std::string(m.name, strnlen(m.name, sizeof m.name)))},
                        {"flags", m.flags},
                        {"maxWidth", m.max_width},
                        {"maxHeight", m.max_height},

@@ -9,6 +9,9 @@
 
 #include "hosts/aftereffects/aftereffects_host.h"
 #include "hosts/aftereffects/frame_names.h"
+#include "hosts/aftereffects/spec_suites.h"
+#include "sdk/aftereffects/aegp_io_in_suite.h"
+#include "sdk/aftereffects/aegp_io_out_suite.h"
 #include "sdk/aftereffects/aegp_memory_suite.h"
 #include "sdk/aftereffects/pf_world_suite.h"
 #include "sdk/aftereffects/pf_world_transform_suite.h"
@@ -175,6 +178,58 @@ TEST_F(SuitesDirectly, MemoryMisuseIsRecordedNotCrashedOn) {
     EXPECT_TRUE(anyContains(problems, "AEGP_UnlockMemHandle of a handle that is not locked (Test)"));
     EXPECT_TRUE(anyContains(problems, "AEGP_FreeMemHandle of a handle that is not allocated"));
     EXPECT_TRUE(anyContains(problems, "AEGP_LockMemHandle of a handle that is not allocated"));
+}
+
+TEST_F(SuitesDirectly, SpecsHandOutPathsForThePluginToFreeAndHandBackEarlierOptions) {
+    const auto* mem = acquire<AEGP_MemorySuite1>(kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
+    const auto* in = acquire<AEGP_IOInSuite5>(kAEGPIOInSuite, kAEGPIOInSuiteVersion5);
+    const auto* out = acquire<AEGP_IOOutSuite7>(kAEGPIOOutSuite, kAEGPIOOutSuiteVersion7);
+    ASSERT_TRUE(mem && in && out);
+    ae::InSpec& footage = host->newInSpec("/tmp/d\xc3\xa9j\xc3\xa0.dpx");
+    const AEIO_InSpecH inH = ae::SpecSuites::handleOf(footage);
+    AEGP_MemHandle path = nullptr;
+    ASSERT_EQ(in->AEGP_GetInSpecFilePath(inH, &path), A_Err_NONE);
+    ASSERT_NE(path, nullptr);
+    const auto block = host->memory().findHandle(reinterpret_cast<kestrix_host::HostMemory::Handle>(path));
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->owner, "plug-in 42") << "the plug-in frees it";
+    const std::u16string expected = u"/tmp/d\u00e9j\u00e0.dpx";
+    ASSERT_EQ(block->size, (expected.size() + 1) * 2);
+    EXPECT_EQ(std::u16string(static_cast<const char16_t*>(block->data)), expected);
+    EXPECT_EQ(mem->AEGP_FreeMemHandle(path), A_Err_NONE);
+
+    ae::OutSpec& output = host->newOutSpec();
+    AEGP_MemHandle none = reinterpret_cast<AEGP_MemHandle>(1);
+    EXPECT_EQ(out->AEGP_GetOutSpecFilePath(ae::SpecSuites::handleOf(output), &none), A_Err_NONE);
+    EXPECT_EQ(none, nullptr) << "an output without a file";
+    output.fps.reset();
+    A_Fixed fps = 0x00180000;
+    EXPECT_EQ(out->AEGP_GetOutSpecFPS(ae::SpecSuites::handleOf(output), &fps), A_Err_NONE);
+    EXPECT_EQ(fps, 0x00180000) << "left as it was";
+
+    AEGP_MemHandle first = nullptr, second = nullptr;
+    ASSERT_EQ(mem->AEGP_NewMemHandle(42, "First", 4, AEGP_MemFlag_CLEAR, &first), A_Err_NONE);
+    ASSERT_EQ(mem->AEGP_NewMemHandle(42, "Second", 4, AEGP_MemFlag_CLEAR, &second), A_Err_NONE);
+    void* old = reinterpret_cast<void*>(1);
+    EXPECT_EQ(in->AEGP_SetInSpecOptionsHandle(inH, first, &old), A_Err_NONE);
+    EXPECT_EQ(old, nullptr);
+    EXPECT_EQ(in->AEGP_SetInSpecOptionsHandle(inH, second, &old), A_Err_NONE);
+    EXPECT_EQ(old, first) << "the earlier handle comes back";
+    int notAHandle = 0;
+    EXPECT_EQ(in->AEGP_SetInSpecOptionsHandle(inH, &notAHandle, &old), A_Err_PARAMETER);
+    void* attached = nullptr;
+    EXPECT_EQ(in->AEGP_GetInSpecOptionsHandle(inH, &attached), A_Err_NONE);
+    EXPECT_EQ(attached, second);
+    mem->AEGP_FreeMemHandle(first);
+    mem->AEGP_FreeMemHandle(second);
+    footage.options = nullptr;
+
+    int stranger = 0;
+    A_short depth = 0;
+    EXPECT_EQ(in->AEGP_GetInSpecDepth(reinterpret_cast<AEIO_InSpecH>(&stranger), &depth), A_Err_PARAMETER);
+    const std::vector<std::string> problems = host->problems();
+    EXPECT_TRUE(anyContains(problems, "AEGP_SetInSpecOptionsHandle with a handle that is not allocated"));
+    EXPECT_TRUE(anyContains(problems, "AEGP_GetInSpecDepth of an in-spec the host did not hand over"));
 }
 
 }  // namespace
