@@ -9,7 +9,6 @@
 
 #include "hosts/aftereffects/aeio_entries.h"
 #include "hosts/aftereffects/ascii_text.h"
-#include "hosts/aftereffects/frame_names.h"
 #include "hosts/aftereffects/iterate_suite.h"
 #include "hosts/aftereffects/spec_suites.h"
 #include "hosts/aftereffects/world_suites.h"
@@ -63,36 +62,7 @@ unsigned poolThreads() {
     return static_cast<unsigned>(std::max(IlmThread::ThreadPool::globalThreadPool().numThreads(), 0));
 }
 
-A_long depthFlagOf(A_short code) {
-    switch (code) {
-    case AEIO_Depth_24: return AEIO_SupportedDepthFlags_DEPTH_24;
-    case AEIO_Depth_32: return AEIO_SupportedDepthFlags_DEPTH_32;
-    case AEIO_Depth_GRAY_8: return AEIO_SupportedDepthFlags_DEPTH_GRAY_8;
-    case AEIO_Depth_48: return AEIO_SupportedDepthFlags_DEPTH_48;
-    case AEIO_Depth_64: return AEIO_SupportedDepthFlags_DEPTH_64;
-    case AEIO_Depth_96: return AEIO_SupportedDepthFlags_DEPTH_96;
-    case AEIO_Depth_128: return AEIO_SupportedDepthFlags_DEPTH_128;
-    case AEIO_Depth_GRAY_16: return AEIO_SupportedDepthFlags_DEPTH_GRAY_16;
-    default: return 0;
-    }
-}
-
-A_Err lastResult(const std::vector<CallRecord>& calls, const std::string& entry) {
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
-        if (it->entry == entry) return it->result;
-    return kNotCalled;
-}
-
-bool allSucceeded(const std::vector<CallRecord>& calls) {
-    return std::all_of(calls.begin(), calls.end(), [](const CallRecord& c) { return c.result == A_Err_NONE; });
-}
-
 }  // namespace
-
-A_Err ImportReport::resultOf(const std::string& entry) const { return lastResult(calls, entry); }
-bool ImportReport::ok() const { return importable && problems.empty() && allSucceeded(calls); }
-A_Err ExportReport::resultOf(const std::string& entry) const { return lastResult(calls, entry); }
-bool ExportReport::ok() const { return problems.empty() && allSucceeded(calls); }
 
 // State the host's callbacks (message function, interrupt functions) reach.
 struct HostCallbacks {
@@ -259,7 +229,11 @@ AfterEffectsHost::AfterEffectsHost(const std::string& pluginPath, const LoadOpti
 }
 
 AfterEffectsHost::~AfterEffectsHost() {
-    shutdown();
+    try {
+        shutdown();
+    } catch (...) {
+        // a destructor does not throw; the report was not asked for
+    }
     library_.reset();  // unload before the suites go
     if (gCallbacks == callbacks_.get()) gCallbacks = nullptr;
 }
@@ -692,129 +666,6 @@ StubResult AfterEffectsHost::callStubEntry(int index) {
     stub.wroteOutputs = std::memcmp(outputs, pattern, sizeof outputs) != 0;
     if (index == 37 && stub.wroteOutputs) stub.filesPerFrame = longs[0];
     return stub;
-}
-
-// Whole operations.
-
-void AfterEffectsHost::reportLeftovers(uint64_t allocationsBefore, const std::string& operation) {
-    for (const BlockInfo& b : memory_.outstanding())
-        if (b.serial > allocationsBefore)
-            log_.problem(std::string(blockKindName(b.kind)) + " (" + b.description + ") of " + std::to_string(b.size) +
-                         " bytes owned by " + b.owner + " left allocated after " + operation);
-}
-
-ImportReport AfterEffectsHost::importFile(const std::string& path, const ImportOptions& options) {
-    requireModule();
-    const size_t callsBefore = log_.history().size();
-    const size_t problemsBefore = log_.problemCount();
-    const size_t messagesBefore = messages().size();
-    const uint64_t allocationsBefore = memory_.totals().allocations;
-    const HostFaults saved = faults_;
-    faults_ = options.faults;
-    ImportReport report;
-    report.file = path;
-    verifyFileImportable(path, report.importable);
-    if (report.importable) {
-        InSpec& in = newInSpec();
-        if (initInSpecFromFile(in, path) != A_Err_NONE) {
-            in.disposed = true;  // the host drops footage it could not describe
-        } else {
-            report.inSpec = in;
-            report.options = optionsOf(in);
-            getInSpecInfo(in, report.info);
-            if (options.sequenceOptions) seqOptionsDialog(in);
-            InSpec* current = &in;
-            if (options.projectRoundTrip) {
-                flattenOptions(in, report.flatOptions);
-                const InSpec saved = in;
-                disposeInSpec(in);
-                current = &restoreInSpec(saved);
-                inflateOptions(*current, report.flatOptions);
-                report.optionsAfterLoad = optionsOf(*current);
-                getInSpecInfo(*current, report.infoAfterLoad);
-            }
-            if (options.drawFrame)
-                report.drawn = drawSparseFrame(*current, options.draw, report.frame, &report.draw) == A_Err_NONE;
-            disposeInSpec(*current);
-        }
-    }
-    faults_ = saved;
-    reportLeftovers(allocationsBefore, "the import");
-    const std::vector<CallRecord> calls = log_.history();
-    report.calls.assign(calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), calls.end());
-    const std::vector<std::string> problems = log_.problems();
-    report.problems.assign(problems.begin() + static_cast<std::ptrdiff_t>(problemsBefore), problems.end());
-    const std::vector<Message> all = messages();
-    report.messages.assign(all.begin() + static_cast<std::ptrdiff_t>(messagesBefore), all.end());
-    return report;
-}
-
-ExportReport AfterEffectsHost::exportFrames(const ExportOptions& options) {
-    requireModule();
-    const OutputSettings& settings = options.output;
-    const size_t count = options.frames.size() + options.pngFrames.size();
-    if (count == 0 || (!options.frames.empty() && !options.pngFrames.empty()))
-        throw HostError("give the frames either as worlds or as PNG images");
-    if (settings.pathPattern.empty()) throw HostError("no output path");
-    if (count > 1 && !namesEachFrame(settings.pathPattern))
-        throw HostError("the output path " + settings.pathPattern + " has no '#' to number the frames");
-    const size_t callsBefore = log_.history().size();
-    const size_t problemsBefore = log_.problemCount();
-    const uint64_t allocationsBefore = memory_.totals().allocations;
-    const HostFaults saved = faults_;
-    faults_ = options.faults;
-    ExportReport report;
-
-    auto setUp = [&](OutSpec& out) {
-        out.depth = settings.depth;
-        out.fps = settings.fps;
-        out.interlace = settings.interlace;
-        out.hsf = settings.hsf;
-    };
-    OutSpec* out = &newOutSpec();
-    setUp(*out);
-    if (settings.earlierOptions) attachOptions(*out, *settings.earlierOptions);
-    initOutputSpec(*out);
-    getDepths(*out, report.depths);
-    if (options.dialogScript) {
-        const int shown = KestrixUser_DialogsShown();
-        userOptionsDialog(*out, *options.dialogScript, report.userInteracted, &report.dialogTranscript);
-        report.dialogShown = KestrixUser_DialogsShown() > shown;
-    }
-    if (options.projectRoundTrip) {
-        getFlatOutputOptions(*out, report.flatOptions);
-        const A_short depth = out->depth;
-        disposeOutputOptions(*out);
-        out = &newOutSpec();
-        setUp(*out);
-        out->depth = depth;
-        if (report.flatOptions) attachOptions(*out, *report.flatOptions);
-        initOutputSpec(*out);
-    }
-    report.depth = out->depth;
-    report.options = optionsOf(*out);
-    getOutputInfo(*out, report.info);
-    WorldDepth depth = WorldDepth::Bits8;
-    const bool rendered = options.pngFrames.empty() || worldDepthOfCode(out->depth, depth);
-    if (!rendered) log_.problem("no world depth for the output depth " + std::to_string(out->depth));
-    if ((report.depths & depthFlagOf(out->depth)) == 0)
-        log_.problem("the output depth " + std::to_string(out->depth) + " is not one the module writes");
-    for (size_t i = 0; rendered && i < count; ++i) {
-        out->path = frameFileName(settings.pathPattern, settings.firstFrame + long(i));
-        report.files.push_back(out->path);
-        const WorldImage frame =
-            options.frames.empty() ? worldImageFromPng(options.pngFrames[i], depth) : options.frames[i];
-        if (outputFrame(*out, frame) != A_Err_NONE) break;  // the render stops at a failed frame
-    }
-    out->path.clear();
-    disposeOutputOptions(*out);
-    faults_ = saved;
-    reportLeftovers(allocationsBefore, "the output");
-    const std::vector<CallRecord> calls = log_.history();
-    report.calls.assign(calls.begin() + static_cast<std::ptrdiff_t>(callsBefore), calls.end());
-    const std::vector<std::string> problems = log_.problems();
-    report.problems.assign(problems.begin() + static_cast<std::ptrdiff_t>(problemsBefore), problems.end());
-    return report;
 }
 
 ShutdownReport AfterEffectsHost::shutdown() {

@@ -271,9 +271,18 @@ private:
     void applyFaults(const std::string& entry);
     void resetFaults();
     void runEntryPoint(AEGP_PluginInitFuncPrototype entry, const LoadOptions& options);
-    // Blocks made since `allocationsBefore` allocations and still there: every spec
-    // of the operation is gone, so whatever it made should be too.
-    void reportLeftovers(uint64_t allocationsBefore, const std::string& operation);
+    // A whole operation: its faults, and at its end the calls and problems since its
+    // start. Every spec of an operation is gone at its end, so a block made since
+    // its start and still allocated is a problem.
+    struct Operation {
+        size_t calls;
+        size_t problems;
+        uint64_t allocations;
+        HostFaults faults;  // the host's faults before the operation
+    };
+    Operation beginOperation(const HostFaults& faults);
+    void endOperation(const Operation& op, const std::string& name, std::vector<CallRecord>& calls,
+                      std::vector<std::string>& problems);
     // The bytes of a flat handle the module handed over, which the host then frees.
     std::optional<std::vector<uint8_t>> takeFlatHandle(AEIO_Handle flat, AEGP_MemHandle options);
     void replaceOptions(AEGP_MemHandle& slot, const std::vector<uint8_t>& bytes);
