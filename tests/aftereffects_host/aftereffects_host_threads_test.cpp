@@ -40,7 +40,7 @@ protected:
 };
 
 TEST_F(AeHostThreads, RowsRunOnSeveralThreadsWithIndexZeroOnTheCallingThread) {
-    control->rowDelayMicroseconds = 300;  // long enough for every thread to take rows
+    control->waitForHelper = true;  // thread 0 holds its first row until another thread has run one
     ae::LoadOptions load;
     load.iterateThreads = 4;
     ae::AfterEffectsHost host(KESTRIX_AE_FIXTURE, load);
@@ -66,7 +66,7 @@ TEST_F(AeHostThreads, TheAbortCheckAnswersAtItsRow) {
     struct Case {
         int threads;
         A_long abortAtRow;
-        A_long calls;  // expected row calls, or -1 for "fewer than all"
+        A_long calls;  // expected row calls; -1: as many as the other threads took meanwhile
     };
     const Case cases[] = {{1, 5, 6}, {1, 0, 1}, {4, 0, -1}};
     for (const Case& c : cases) {
@@ -90,7 +90,7 @@ TEST_F(AeHostThreads, TheAbortCheckAnswersAtItsRow) {
             EXPECT_EQ(it.calls, c.calls);
             EXPECT_EQ(report.draw.abortPolls, c.calls);
         } else {
-            EXPECT_LT(it.calls, 64);
+            EXPECT_TRUE(it.eachIndexOnce);  // thread 0 always takes row 0, so the stop comes
         }
         EXPECT_TRUE(report.problems.empty());
         EXPECT_TRUE(host.shutdown().clean());

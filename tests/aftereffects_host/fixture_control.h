@@ -34,6 +34,7 @@ struct FixtureControl {
     A_long failRow = -1;               // the row function answers A_Err_GENERIC at this row
     A_u_short value16 = 0;             // when set, the red sample of every 16-bit pixel
     int rowDelayMicroseconds = 0;      // each row takes at least this long
+    bool waitForHelper = false;        // thread 0's first row waits (up to 5 s) until another thread ran a row
     SuiteProbe probes[kMaxProbes];     // AEIO_Idle acquires each (and releases what it got)
     A_Err deathHookResult = 0;
 

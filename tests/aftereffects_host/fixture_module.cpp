@@ -88,6 +88,16 @@ A_Err drawRow(void* refcon, A_long thread, A_long y, A_long) {
             std::memcpy(row + x * sizeof p, &p, sizeof p);
         }
     }
+    if (control.waitForHelper && thread == 0 && control.rows[0] == 1) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto helped = [] {
+            for (int t = 1; t < kestrix_fixture::kMaxThreads; ++t)
+                if (control.rows[t] > 0) return true;
+            return false;
+        };
+        while (!helped() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     if (control.rowDelayMicroseconds)
         std::this_thread::sleep_for(std::chrono::microseconds(control.rowDelayMicroseconds));
     if (y == control.failRow) return A_Err_GENERIC;
