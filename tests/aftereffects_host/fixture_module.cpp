@@ -130,6 +130,19 @@ A_Err copyHandle(const AEGP_MemorySuite1* mem, AEGP_MemHandle from, const char* 
     return e;
 }
 
+// A flat copy of a spec's options, got through the IO suite of its kind.
+template <typename IoSuite, typename Spec>
+A_Err flatCopy(AEIO_BasicData* basic, const char* ioName, int32_t ioVersion, A_Err (*IoSuite::*get)(Spec, void**),
+               Spec spec, AEIO_Handle* flat) {
+    ACQUIRE(mem, AEGP_MemorySuite1, kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
+    Acquired<IoSuite> io(basic->pica_basicP, ioName, ioVersion);
+    if (!mem.suite || !io.suite) return PF_Err_BAD_CALLBACK_PARAM;
+    void* options = nullptr;
+    A_Err e = (io.suite->*get)(spec, &options);
+    if (e || !options) return e;
+    return copyHandle(mem.suite, static_cast<AEGP_MemHandle>(options), "Flat Options", flat);
+}
+
 extern "C" {
 
 A_Err initInSpecFromFile(AEIO_BasicData* basic, const A_UTF16Char* path, AEIO_InSpecH inH) {
@@ -185,13 +198,8 @@ A_Err disposeInSpec(AEIO_BasicData* basic, AEIO_InSpecH inH) {
 }
 
 A_Err flattenOptions(AEIO_BasicData* basic, AEIO_InSpecH inH, AEIO_Handle* flat) {
-    ACQUIRE(mem, AEGP_MemorySuite1, kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
-    ACQUIRE(io, AEGP_IOInSuite5, kAEGPIOInSuite, kAEGPIOInSuiteVersion5);
-    if (!mem.suite || !io.suite) return PF_Err_BAD_CALLBACK_PARAM;
-    void* options = nullptr;
-    A_Err e = io->AEGP_GetInSpecOptionsHandle(inH, &options);
-    if (e || !options) return e;
-    return copyHandle(mem.suite, static_cast<AEGP_MemHandle>(options), "Flat Options", flat);
+    return flatCopy(basic, kAEGPIOInSuite, kAEGPIOInSuiteVersion5, &AEGP_IOInSuite5::AEGP_GetInSpecOptionsHandle, inH,
+                    flat);
 }
 
 A_Err inflateOptions(AEIO_BasicData* basic, AEIO_InSpecH inH, AEIO_Handle flat) {
@@ -274,13 +282,8 @@ A_Err initOutputSpec(AEIO_BasicData* basic, AEIO_OutSpecH outH, A_Boolean*) {
 }
 
 A_Err getFlatOutputOptions(AEIO_BasicData* basic, AEIO_OutSpecH outH, AEIO_Handle* flat) {
-    ACQUIRE(mem, AEGP_MemorySuite1, kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
-    ACQUIRE(io, AEGP_IOOutSuite7, kAEGPIOOutSuite, kAEGPIOOutSuiteVersion7);
-    if (!mem.suite || !io.suite) return PF_Err_BAD_CALLBACK_PARAM;
-    void* options = nullptr;
-    A_Err e = io->AEGP_GetOutSpecOptionsHandle(outH, &options);
-    if (e || !options) return e;
-    return copyHandle(mem.suite, static_cast<AEGP_MemHandle>(options), "Flat Options", flat);
+    return flatCopy(basic, kAEGPIOOutSuite, kAEGPIOOutSuiteVersion7, &AEGP_IOOutSuite7::AEGP_GetOutSpecOptionsHandle,
+                    outH, flat);
 }
 
 A_Err disposeOutputOptions(AEIO_BasicData* basic, void* options) {
