@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
 
 #include "dpx/reader.h"
 #include "hoststreams/kestrix_instream.h"

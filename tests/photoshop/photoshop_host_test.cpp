@@ -63,6 +63,16 @@ protected:
         EXPECT_EQ(report.fileHandlesLeftOpen, 0);
     }
 
+    // A file the plug-in refuses in read start, before anything is decoded.
+    static void expectRefusedAtReadStart(const ps::OpenReport& report) {
+        EXPECT_EQ(resultOf(report, formatSelectorFilterFile), noErr);
+        EXPECT_EQ(resultOf(report, formatSelectorReadStart), formatCannotRead);
+        EXPECT_FALSE(called(report, formatSelectorReadContinue));
+        EXPECT_TRUE(report.bands.empty());
+        EXPECT_TRUE(report.refused);
+        expectClean(report);
+    }
+
     TempDir dir;
     std::unique_ptr<ps::PhotoshopHost> host;
 };
@@ -397,13 +407,7 @@ TEST_F(PhotoshopHostTest, ElementsThatCannotBeShownAreRefused) {
             f.height = 3;
             f.descriptor = descriptor;
             f.bitDepth = bitDepth;
-            const ps::OpenReport report = host->open(file("refused.dpx", f));
-            EXPECT_EQ(resultOf(report, formatSelectorFilterFile), noErr);
-            EXPECT_EQ(resultOf(report, formatSelectorReadStart), formatCannotRead);
-            EXPECT_FALSE(called(report, formatSelectorReadContinue));
-            EXPECT_TRUE(report.bands.empty());
-            EXPECT_TRUE(report.refused);
-            expectClean(report);
+            expectRefusedAtReadStart(host->open(file("refused.dpx", f)));
         }
     }
 }
@@ -493,13 +497,7 @@ TEST_F(PhotoshopHostTest, RefusedBeforeAnythingIsDecoded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ps::OpenReport report = host->open(file("refused.dpx", c.layout, nullptr, c.edit));
-        EXPECT_EQ(resultOf(report, formatSelectorFilterFile), noErr);
-        EXPECT_EQ(resultOf(report, formatSelectorReadStart), formatCannotRead);
-        EXPECT_FALSE(called(report, formatSelectorReadContinue));
-        EXPECT_TRUE(report.bands.empty());
-        EXPECT_TRUE(report.refused);
-        expectClean(report);
+        expectRefusedAtReadStart(host->open(file("refused.dpx", c.layout, nullptr, c.edit)));
     }
 }
 
