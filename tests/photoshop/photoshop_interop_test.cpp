@@ -9,6 +9,7 @@
 
 #include "hosts/photoshop/photoshop_host.h"
 #include "plugin_common/host_range.h"
+#include "sdk/photoshop/pi_image_modes.h"
 #include "tests/photoshop/xml_check.h"
 #include "tests/support/testing.h"
 
@@ -29,7 +30,7 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
 }
 
 // ffmpeg's decode of `path` as the document should hold it: 8-bit samples as
-// they are, 16-bit ones through toHost16; one component spread over three planes.
+// they are, 16-bit ones through toHost16; one component as one grey plane.
 std::vector<uint16_t> expectedDocument(const std::string& path, int depth, int components) {
     const char* formats16[] = {nullptr, "gray16le", nullptr, "rgb48le", "rgba64le"};
     const char* formats8[] = {nullptr, "gray", nullptr, "rgb24", "rgba"};
@@ -44,11 +45,6 @@ std::vector<uint16_t> expectedDocument(const std::string& path, int depth, int c
     } else {
         samples.assign(raw.begin(), raw.end());
     }
-    if (components == 1) {
-        std::vector<uint16_t> grey;
-        for (uint16_t v : samples) grey.insert(grey.end(), 3, v);
-        return grey;
-    }
     return samples;
 }
 
@@ -58,7 +54,10 @@ void expectOpensAsFfmpegDecodes(ps::PhotoshopHost& host, const std::string& path
     EXPECT_EQ(report.document.width, kWidth);
     EXPECT_EQ(report.document.height, kHeight);
     EXPECT_EQ(report.document.depth, depth);
-    EXPECT_EQ(report.document.planes, components == 1 ? 3 : components);
+    EXPECT_EQ(report.document.planes, components);
+    const int mode = components == 1 ? (depth == 16 ? plugInModeGray16 : plugInModeGrayScale)
+                                     : (depth == 16 ? plugInModeRGB48 : plugInModeRGBColor);
+    EXPECT_EQ(report.document.imageMode, mode);
     const std::vector<uint16_t> expected = expectedDocument(path, depth, components);
     ASSERT_EQ(report.document.samples.size(), expected.size());
     size_t differing = 0;
@@ -111,15 +110,18 @@ TEST(PhotoshopInterop, GraphicsMagickFilesOpenAsFfmpegDecodesThem) {
                                               "rgb48le", "rgb48be", png, &log))
         << log;
     ps::PhotoshopHost host(kPlugin);
-    for (int bits : {8, 10, 12, 16}) {
-        SCOPED_TRACE(bits);
-        const std::string path = dir.file("gm" + std::to_string(bits) + ".dpx");
-        ASSERT_EQ(kestrix::test::run(kestrix::test::gm() + " convert " + kestrix::test::shellQuote(png) + " -depth " +
-                                        std::to_string(bits) + " " + kestrix::test::shellQuote(path),
-                                    &log),
-                  0)
-            << log;
-        expectOpensAsFfmpegDecodes(host, path, bits > 8 ? 16 : 8, 3);
+    for (bool grey : {false, true}) {
+        for (int bits : {8, 10, 12, 16}) {
+            SCOPED_TRACE(::testing::Message() << bits << (grey ? " bits grey" : " bits RGB"));
+            const std::string path = dir.file("gm" + std::to_string(bits) + (grey ? "grey" : "") + ".dpx");
+            ASSERT_EQ(kestrix::test::run(kestrix::test::gm() + " convert " + kestrix::test::shellQuote(png) +
+                                            (grey ? " -type Grayscale" : "") + " -depth " + std::to_string(bits) +
+                                            " " + kestrix::test::shellQuote(path),
+                                        &log),
+                      0)
+                << log;
+            expectOpensAsFfmpegDecodes(host, path, bits > 8 ? 16 : 8, grey ? 1 : 3);
+        }
     }
 }
 
