@@ -51,18 +51,7 @@ void undefineFrom(HeaderRecord& header, size_t from) {
             std::memset(bytes + f.offset, 0, f.size());
             continue;
         }
-        for (int k = 0; k < f.count; ++k) {
-            unsigned char* value = bytes + fieldValueOffset(f, k);
-            switch (fieldValueSize(f.type)) {
-            case 1: *value = static_cast<unsigned char>(f.undefined); break;
-            case 2: {
-                const uint16_t v = static_cast<uint16_t>(f.undefined);
-                std::memcpy(value, &v, sizeof v);
-                break;
-            }
-            default: std::memcpy(value, &f.undefined, sizeof f.undefined); break;
-            }
-        }
+        for (int k = 0; k < f.count; ++k) setFieldBits(header, f, k, f.undefined);
     }
 }
 
