@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 
@@ -151,6 +152,67 @@ TEST(CliInfo, AnyTextGivesJsonThatParses) {
     }
 }
 
+// Files ffmpeg writes, small ones (shorter than the header) among them: their
+// image data begin at 1664, over the film and television fields, which info
+// shows undefined and rewrite does not copy. The offsets are what the file says.
+TEST(CliInfo, FfmpegFilesHaveNoFilmOrTelevisionFields) {
+    kestrix::test::TempDir dir;
+    struct Case { int width, height; const char* format; };
+    for (const Case& c : {Case{37, 11, "rgb48be"}, Case{37, 11, "rgb24"}, Case{5, 1, "rgb24"}, Case{8, 8, "gbrp10le"}}) {
+        SCOPED_TRACE(::testing::Message() << c.format << " " << c.width << "x" << c.height);
+        std::mt19937 rng(c.width);
+        std::vector<uint8_t> raw(size_t(c.width) * c.height * 6);
+        for (uint8_t& b : raw) b = static_cast<uint8_t>(rng());
+        const std::string path = dir.file("ffmpeg.dpx"), again = dir.file("again.dpx");
+        std::string log;
+        ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(raw, c.width, c.height, "rgb48le", c.format, path, &log)) << log;
+        std::string out;
+        ASSERT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>&1", &out), 0) << out;
+        const auto j = nlohmann::json::parse(out);
+        EXPECT_EQ(j["imageOffset"], 1664);
+        EXPECT_EQ(j["elements"][0]["dataOffset"], 1664);
+        EXPECT_EQ(j["timeCodeText"], "FF:FF:FF:FF");
+        EXPECT_EQ(j["timeCode"], 0xFFFFFFFFu);
+        EXPECT_TRUE(j["frameRate"].is_null());
+        EXPECT_TRUE(j["temporalFrameRate"].is_null());
+        EXPECT_EQ(j["slateInfo"], "");
+        EXPECT_EQ(j["filmEdgeCodeText"], "");
+
+        ASSERT_EQ(tool("rewrite " + kestrix::test::shellQuote(path) + " " + kestrix::test::shellQuote(again) +
+                       " --bits 16 2>&1", &out), 0) << out;
+        const std::vector<uint8_t> written = kestrix::test::readFile(again);
+        ASSERT_GE(written.size(), 2048u);
+        InStream in;
+        ASSERT_TRUE(in.open(again.c_str()));
+        dpx::HeaderRecord h;
+        ASSERT_TRUE(h.readFrom(in));
+        in.close();
+        EXPECT_EQ(2048u, h.imageOffset);
+        EXPECT_EQ(0xFFFFFFFFu, h.timeCode);
+        EXPECT_EQ(0xFFFFFFFFu, h.framePosition);
+        EXPECT_TRUE(std::isnan(h.frameRate));
+        EXPECT_EQ(0, h.slateInfo[0]);
+        EXPECT_EQ(0, h.format[0]);
+    }
+}
+
+// Element 0 with data offset 0 decodes from imageOffset; info shows the 0.
+TEST(CliInfo, DataOffsetZeroShowsAndDecodesFromImageOffset) {
+    kestrix::test::TempDir dir;
+    const Layout l = rgb10(false);
+    const auto samples = randomSamples(l, 9);
+    const std::string path = dir.file("zero.dpx"), raw = dir.file("out.raw");
+    kestrix::test::writeFile(path, file(l, samples, [](dpx::HeaderRecord& h) { h.elements[0].dataOffset = 0; }));
+    std::string out;
+    ASSERT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>&1", &out), 0) << out;
+    const auto j = nlohmann::json::parse(out);
+    EXPECT_EQ(j["elements"][0]["dataOffset"], 0);
+    EXPECT_EQ(j["imageOffset"], 2048);
+    ASSERT_EQ(tool("decode " + kestrix::test::shellQuote(path) + " " + kestrix::test::shellQuote(raw) + " 2>&1", &out),
+              0) << out;
+    EXPECT_EQ(kestrix::test::readFile(raw), expected(l, samples, SampleType::UInt16, whole(l)));
+}
+
 TEST(CliInfo, NotADpxFile) {
     kestrix::test::TempDir dir;
     const std::string path = dir.file("text.dpx");
@@ -263,6 +325,9 @@ TEST(CliDecode, FailuresSayWhy) {
     std::vector<uint8_t> cut = file(header(l, data.size()), data);
     cut.resize(cut.size() - 4);
     const std::vector<uint8_t> shortHeader(cut.begin(), cut.begin() + 100);
+    dpx::HeaderRecord noOffset = header(l, data.size());  // data offset 0, imageOffset inside the header
+    noOffset.elements[0].dataOffset = 0;
+    noOffset.imageOffset = 100;
     struct Case {
         std::vector<uint8_t> bytes;
         const char* command;
@@ -277,6 +342,8 @@ TEST(CliDecode, FailuresSayWhy) {
         {cut, "rewrite", "data past the end of the file", true},
         {shortHeader, "decode", "data past the end of the file", false},
         {shortHeader, "rewrite", "data past the end of the file", false},
+        {file(noOffset, data), "decode", "no data offset past the header", true},
+        {file(noOffset, data), "rewrite", "no data offset past the header", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + ": " + c.reason);

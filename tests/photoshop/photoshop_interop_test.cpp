@@ -48,28 +48,44 @@ std::vector<uint16_t> expectedDocument(const std::string& path, int depth, int c
     return samples;
 }
 
-void expectOpensAsFfmpegDecodes(ps::PhotoshopHost& host, const std::string& path, int depth, int components) {
+// The file description of the document `path` opens as, checked to be XMP an
+// XML parser reads; empty when it does not open.
+std::string expectOpensAsFfmpegDecodes(ps::PhotoshopHost& host, const std::string& path, int depth, int components,
+                                       int width = kWidth, int height = kHeight) {
     const ps::OpenReport report = host.open(path);
-    ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
-    EXPECT_EQ(report.document.width, kWidth);
-    EXPECT_EQ(report.document.height, kHeight);
+    EXPECT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+    if (!report.opened) return {};
+    EXPECT_EQ(report.document.width, width);
+    EXPECT_EQ(report.document.height, height);
     EXPECT_EQ(report.document.depth, depth);
     EXPECT_EQ(report.document.planes, components);
     const int mode = components == 1 ? (depth == 16 ? plugInModeGray16 : plugInModeGrayScale)
                                      : (depth == 16 ? plugInModeRGB48 : plugInModeRGBColor);
     EXPECT_EQ(report.document.imageMode, mode);
     const std::vector<uint16_t> expected = expectedDocument(path, depth, components);
-    ASSERT_EQ(report.document.samples.size(), expected.size());
+    EXPECT_EQ(report.document.samples.size(), expected.size());
+    if (report.document.samples.size() != expected.size()) return {};
     size_t differing = 0;
     for (size_t i = 0; i < expected.size(); ++i) differing += report.document.samples[i] != expected[i];
     EXPECT_EQ(differing, 0u);
     // The header's XMP packet reads with an XML parser, whatever bytes the
     // tool left in the text fields.
-    ASSERT_TRUE(report.document.hasXmp);
+    EXPECT_TRUE(report.document.hasXmp);
     const kestrix::test::ParsedXmp xmp =
         kestrix::test::parseXmp(std::string(report.document.xmp.begin(), report.document.xmp.end()));
     EXPECT_TRUE(xmp.wellFormed) << xmp.error;
     EXPECT_EQ(xmp.description.rfind("Kestrix File Description\n\nByte Order: ", 0), 0u) << xmp.description;
+    return xmp.description;
+}
+
+// ffmpeg's image data begin at 1664, over the film and television fields:
+// the description shows them undefined, not the pixels there.
+void expectNoFilmOrTelevisionFields(const std::string& description) {
+    for (const char* line : {"\nFilm Edge Code: \n", "\nFormat: \n", "\nFrame Position: 4294967295\n",
+                             "\nFrame Rate: nan\n", "\nFrame ID: \n", "\nSlate Info: \n",
+                             "\nTime Code: FF:FF:FF:FF\n", "\nUser Bits: FF:FF:FF:FF\n", "\nInterlaced: No\n",
+                             "\nTemporal Frame Rate: nan\n", "\nIntegration Times: nan\n"})
+        EXPECT_NE(description.find(line), std::string::npos) << line << " in\n" << description;
 }
 
 TEST(PhotoshopInterop, FfmpegFilesOpenAsFfmpegDecodesThem) {
@@ -98,8 +114,44 @@ TEST(PhotoshopInterop, FfmpegFilesOpenAsFfmpegDecodesThem) {
         ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(randomBytes(size_t(kWidth) * kHeight * c.sourceBytes, seed++),
                                                   kWidth, kHeight, c.sourceFormat, c.dpxFormat, path, &log))
             << log;
-        expectOpensAsFfmpegDecodes(host, path, c.depth, c.components);
+        expectNoFilmOrTelevisionFields(expectOpensAsFfmpegDecodes(host, path, c.depth, c.components));
     }
+}
+
+// ffmpeg puts its data at 1664, so small images make files shorter than the
+// 2048-byte header. Every size of the grid whose file is, in 8-bit RGB, 8-bit
+// grey and 10-bit RGB, opens as ffmpeg decodes it.
+TEST(PhotoshopInterop, FfmpegFilesShorterThanTheHeaderOpen) {
+    struct Case {
+        const char* sourceFormat;
+        int sourceBytes;
+        const char* dpxFormat;
+        int depth;
+        int components;
+    };
+    const Case cases[] = {
+        {"rgb24", 3, "rgb24", 8, 3}, {"gray", 1, "gray", 8, 1}, {"rgb48le", 6, "gbrp10le", 16, 3}};
+    TempDir dir;
+    ps::PhotoshopHost host(kPlugin);
+    int files = 0;
+    uint32_t seed = 7;
+    for (const Case& c : cases) {
+        for (int width : {1, 2, 3, 5, 8, 13, 33, 67}) {
+            for (int height : {3, 5}) {
+                SCOPED_TRACE(::testing::Message() << c.dpxFormat << " " << width << "x" << height);
+                const std::string path = dir.file("small.dpx");
+                std::string log;
+                ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(randomBytes(size_t(width) * height * c.sourceBytes, seed++),
+                                                          width, height, c.sourceFormat, c.dpxFormat, path, &log))
+                    << log;
+                if (kestrix::test::readFile(path).size() >= 2048) continue;
+                ++files;
+                expectNoFilmOrTelevisionFields(
+                    expectOpensAsFfmpegDecodes(host, path, c.depth, c.components, width, height));
+            }
+        }
+    }
+    EXPECT_EQ(files, 41);
 }
 
 TEST(PhotoshopInterop, GraphicsMagickFilesOpenAsFfmpegDecodesThem) {
