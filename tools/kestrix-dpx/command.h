@@ -6,6 +6,10 @@
 namespace kestrix::dpx_cli {
 
 using kestrix::tools::CommandSetup;
+using kestrix::tools::kExitDone;
+using kestrix::tools::kExitFailed;
+using kestrix::tools::kExitUsage;
 using kestrix::tools::RegisterCommand;
+using kestrix::tools::usageError;
 
 }  // namespace kestrix::dpx_cli
