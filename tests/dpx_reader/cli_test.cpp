@@ -27,6 +27,14 @@ int tool(const std::string& args, std::string* out = nullptr) {
     return kestrix::test::run(kTool + " " + args, out);
 }
 
+// What `decode PATH RAW ARGS` writes to RAW; empty, with a failure, when it fails.
+std::vector<uint8_t> decodedRaw(const std::string& path, const std::string& raw, const std::string& args) {
+    std::string log;
+    const int exit = tool("decode " + path + " " + raw + " " + args, &log);
+    EXPECT_EQ(exit, 0) << args << ": " << log;
+    return exit == 0 ? kestrix::test::readFile(raw) : std::vector<uint8_t>();
+}
+
 Layout rgb10(bool big) {
     Layout l;
     l.bitDepth = 10;
@@ -288,11 +296,8 @@ TEST(CliDecode, IntegersAsFloatsOnTheUnitScale) {
         samples[1] = max;
         const std::string path = dir.file("in.dpx"), raw = dir.file("out.raw");
         kestrix::test::writeFile(path, file(l, samples));
-        std::string log;
-        ASSERT_EQ(tool("decode " + path + " " + raw + " --type float32", &log), 0) << log;
-        const std::vector<uint8_t> f32 = kestrix::test::readFile(raw);
-        ASSERT_EQ(tool("decode " + path + " " + raw + " --type float64", &log), 0) << log;
-        const std::vector<uint8_t> f64 = kestrix::test::readFile(raw);
+        const std::vector<uint8_t> f32 = decodedRaw(path, raw, "--type float32");
+        const std::vector<uint8_t> f64 = decodedRaw(path, raw, "--type float64");
         ASSERT_EQ(f32.size(), samples.size() * 4);
         ASSERT_EQ(f64.size(), samples.size() * 8);
         for (size_t i = 0; i < samples.size(); ++i) {
@@ -307,8 +312,7 @@ TEST(CliDecode, IntegersAsFloatsOnTheUnitScale) {
         std::memcpy(ends, f32.data(), 8);
         EXPECT_EQ(0.0f, ends[0]);
         EXPECT_EQ(1.0f, ends[1]);
-        ASSERT_EQ(tool("decode " + path + " " + raw + " --type float32 --scale raw", &log), 0) << log;
-        EXPECT_EQ(kestrix::test::readFile(raw), expected(l, samples, SampleType::Float32, whole(l)));
+        EXPECT_EQ(decodedRaw(path, raw, "--type float32 --scale raw"), expected(l, samples, SampleType::Float32, whole(l)));
     }
 }
 
@@ -353,13 +357,10 @@ TEST(CliDecode, FloatsAsIntegersFromTheUnitScale) {
         }
         const std::string path = dir.file("in.dpx"), raw = dir.file("out.raw"), png = dir.file("out.png");
         kestrix::test::writeFile(path, file(l, samples));
+        const std::vector<uint8_t> u8 = decodedRaw(path, raw, "--type uint8");
+        const std::vector<uint8_t> u16 = decodedRaw(path, raw, "--type uint16");
+        const std::vector<uint8_t> u32 = decodedRaw(path, raw, "--type uint32");
         std::string log;
-        ASSERT_EQ(tool("decode " + path + " " + raw + " --type uint8", &log), 0) << log;
-        const std::vector<uint8_t> u8 = kestrix::test::readFile(raw);
-        ASSERT_EQ(tool("decode " + path + " " + raw + " --type uint16", &log), 0) << log;
-        const std::vector<uint8_t> u16 = kestrix::test::readFile(raw);
-        ASSERT_EQ(tool("decode " + path + " " + raw + " --type uint32", &log), 0) << log;
-        const std::vector<uint8_t> u32 = kestrix::test::readFile(raw);
         ASSERT_EQ(tool("decode " + path + " " + png + " --type uint16", &log), 0) << log;
         const std::vector<uint8_t> fromPng = kestrix::test::ffmpegDecode(png, "gray16le", &log);
         ASSERT_EQ(u8.size(), n);
@@ -374,11 +375,12 @@ TEST(CliDecode, FloatsAsIntegersFromTheUnitScale) {
             std::memcpy(&v32, u32.data() + 4 * i, 4);
             EXPECT_EQ(cases[i].u8, u8[i]);
             EXPECT_EQ(cases[i].u16, v16);
-            if (depth == 64 || cases[i].x != 1.0 / 255) EXPECT_EQ(cases[i].u32, v32);  // a float's 1/255 is not exact
+            if (depth == 64 || cases[i].x != 1.0 / 255) {  // a float's 1/255 is not exact
+                EXPECT_EQ(cases[i].u32, v32);
+            }
         }
         // --scale raw: the library's truncation, on the integer scale.
-        ASSERT_EQ(tool("decode " + path + " " + raw + " --type uint16 --scale raw", &log), 0) << log;
-        const std::vector<uint8_t> raw16 = kestrix::test::readFile(raw);
+        const std::vector<uint8_t> raw16 = decodedRaw(path, raw, "--type uint16 --scale raw");
         ASSERT_EQ(raw16.size(), 2 * n);
         for (size_t i = 0; i < n; ++i) {
             uint16_t v;

@@ -387,8 +387,9 @@ std::vector<uint8_t> sourceWithUserData(const fixture::Layout& l, const std::vec
     h.imageOffset += n;
     h.elements[0].dataOffset += n;
     h.fileSize += n;
-    std::vector<uint8_t> body = userData;
-    body.insert(body.end(), data.begin(), data.end());
+    std::vector<uint8_t> body(userData.size() + data.size());
+    std::copy(userData.begin(), userData.end(), body.begin());
+    std::copy(data.begin(), data.end(), body.begin() + userData.size());
     return fixture::file(h, body);
 }
 
@@ -429,24 +430,19 @@ TEST(Cli, RewriteKeepsUserDataAndReferenceCodes) {
         ASSERT_EQ(0, runTool("rewrite " + shellQuote(src) + " " + shellQuote(dst) + " --bits " + std::to_string(c.to),
                              &log))
             << log;
-        InStream in;
-        ASSERT_TRUE(in.open(dst.c_str()));
-        dpx::Reader reader;
-        reader.attachStream(&in);
-        ASSERT_TRUE(reader.loadHeader());
-        const dpx::ElementRecord& e = reader.header.elements[0];
+        Decoded d;
+        ASSERT_TRUE(decodeFile(dst, c.to == 8 ? SampleType::UInt8 : SampleType::UInt16, d));
+        const dpx::ElementRecord& e = d.header.elements[0];
         EXPECT_EQ(c.newLow, e.lowData);
         EXPECT_EQ(c.newHigh, e.highData);
         EXPECT_EQ(0.02f, e.lowQuantity);
         EXPECT_EQ(2.048f, e.highQuantity);
-        ASSERT_EQ(userData.size(), reader.header.userSize);
-        EXPECT_EQ(2048u + userData.size(), reader.header.imageOffset);
+        EXPECT_EQ(userData.size(), d.header.userSize);
+        EXPECT_EQ(2048u + userData.size(), d.header.imageOffset);
         EXPECT_EQ(2048u + userData.size(), e.dataOffset);
-        std::vector<uint8_t> kept(userData.size());
-        ASSERT_TRUE(reader.loadUserData(kept.data()));
-        EXPECT_EQ(userData, kept);
-        in.close();
-        EXPECT_EQ(kestrix::test::readFile(dst).size(), reader.header.fileSize);
+        const std::vector<uint8_t> bytes = kestrix::test::readFile(dst);
+        ASSERT_EQ(bytes.size(), d.header.fileSize);
+        EXPECT_EQ(userData, std::vector<uint8_t>(bytes.begin() + 2048, bytes.begin() + 2048 + userData.size()));
     }
 }
 
@@ -676,8 +672,9 @@ TEST(Cli, FailedWriteLeavesNoPartialFile) {
     for (const std::string& args : {"encode " + png + " " + out + " --bits 16",
                                     "rewrite " + dir.file("src.dpx") + " " + out + " --bits 16"}) {
         SCOPED_TRACE(args);
-        if (args.rfind("rewrite", 0) == 0)
+        if (args.rfind("rewrite", 0) == 0) {
             ASSERT_EQ(0, runTool("encode " + png + " " + dir.file("src.dpx") + " --bits 16", &log)) << log;
+        }
         EXPECT_EQ(1, kestrix::test::run(limited + args + "\"", &log)) << log;
         EXPECT_NE(std::string::npos, log.find("cannot write " + out)) << log;
         EXPECT_EQ(before, kestrix::test::readFile(out));

@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <exception>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,7 +36,8 @@ struct RegisterCommand {
 };
 
 // Parses the command line into the one subcommand given and runs it. A usage
-// error exits kExitUsage; help and --version exit 0.
+// error exits kExitUsage; help and --version exit 0; anything a subcommand
+// throws (exhausted memory, say) is a failure with its message.
 inline int runSubcommands(CLI::App& app, int argc, char** argv) {
     app.set_version_flag("--version", app.get_name() + " " + KESTRIX_VERSION);
     app.require_subcommand(1);
@@ -44,6 +47,9 @@ inline int runSubcommands(CLI::App& app, int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitDone : kExitUsage;
+    } catch (const std::exception& e) {
+        std::cerr << app.get_name() << ": " << e.what() << "\n";
+        return kExitFailed;
     }
     return exitCode;
 }

@@ -5,11 +5,6 @@
 
 namespace kestrix::dpx_cli {
 
-using kestrix::tools::CommandSetup;
-using kestrix::tools::kExitDone;
-using kestrix::tools::kExitFailed;
-using kestrix::tools::kExitUsage;
-using kestrix::tools::RegisterCommand;
-using kestrix::tools::usageError;
+using namespace kestrix::tools;  // the subcommand registry and the exit codes
 
 }  // namespace kestrix::dpx_cli

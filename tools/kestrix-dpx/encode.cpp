@@ -77,7 +77,12 @@ bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource&
                 " expected for " + std::to_string(o.width) + "x" + std::to_string(o.height) + " " + o.type;
         return false;
     }
-    bytes.resize(static_cast<size_t>(size));
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::exception&) {
+        error = o.input + ": not enough memory";
+        return false;
+    }
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         error = "cannot read " + o.input;
