@@ -76,6 +76,19 @@ private:
     PrMemoryPtr bytes_ = nullptr;
 };
 
+// Stores the time code when it reads back as written. The frame digits share
+// their top bits with the drop-frame and colour-frame flags, so 40 frames and
+// more (at 50 and 60 a second) cannot be stored; the header then keeps no
+// time code rather than one that reads as another.
+void storeTimeCode(dpx::HeaderRecord& header, const std::string& text) {
+    if (text.empty()) return;
+    const uint32_t before = header.timeCode;
+    if (header.setTimeCodeText(text.c_str()) == 0xFFFFFFFF) return;
+    std::string expected = text;  // as timeCodeText writes it: ';' only before the frames
+    for (const size_t separator : {size_t(2), size_t(5)}) expected[separator] = ':';
+    if (header.timeCodeText() != expected) header.timeCode = before;
+}
+
 // What was rendered, as the PPix Suite tells it.
 struct RenderedFrame {
     const char* pixels;  // first memory row: the bottom row of the picture
@@ -146,7 +159,7 @@ prMALError writeFile(const ExportInstanceData& data, const exDoExportRec& record
     writer.header.pixelAspectRatio[1] = frame.aspectDenominator;
     if (rate) {
         writer.header.frameRate = static_cast<float>(rate->numerator) / static_cast<float>(rate->denominator);
-        if (!timeCode.empty()) writer.header.setTimeCodeText(timeCode.c_str());
+        storeTimeCode(writer.header, timeCode);
     }
     writer.header.interlaced = settings.fieldType != prFieldsNone ? 1 : 0;
     const float undefined = std::numeric_limits<float>::quiet_NaN();
