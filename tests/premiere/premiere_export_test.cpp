@@ -6,172 +6,18 @@
 
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "dpx/reader.h"
-#include "dpx/stream.h"
-#include "hosts/premiere/premiere_host.h"
-#include "plugin_common/host_range.h"
 #include "sdk/premiere/exporter_results.h"
 #include "sdk/premiere/memory_manager_suite.h"
 #include "sdk/premiere/time_suite.h"
 #include "sdk/premiere/sequence_render_suite.h"
-#include "tests/support/testing.h"
+#include "tests/premiere/export_fixture.h"
 
 namespace {
 
-namespace pr = kestrix_host::premiere;
-using kestrix::plugin::fromHost16;
-
-constexpr PrPixelFormat k8 = PrPixelFormat_BGRA_4444_8u;
-constexpr PrPixelFormat k16 = PrPixelFormat_BGRA_4444_16u;
-constexpr PrTime kT = pr::kDefaultTicksPerSecond;  // 254016000000
-
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-}
-
-// An RGBA picture whose samples differ everywhere, the extremes first.
-kestrix::png::Image picture(uint32_t width, uint32_t height, int depth = 16) {
-    kestrix::png::Image p;
-    p.reset(width, height, 4, depth);
-    const uint32_t max = depth == 16 ? 65535 : 255;
-    for (size_t i = 0; i < p.sampleCount(); ++i) p.setSample(i, uint16_t((i * 40503u + 977u) % (max + 1)));
-    const uint16_t edges[] = {0, uint16_t(max), uint16_t(max / 2), uint16_t(max / 2 + 1), 1, uint16_t(max - 1)};
-    for (size_t i = 0; i < 6 && i < p.sampleCount(); ++i) p.setSample(i, edges[i]);
-    return p;
-}
-
-// A written file read back by the library, samples as UInt8 or UInt16.
-struct Written {
-    bool ok = false;
-    std::vector<uint8_t> bytes;
-    dpx::HeaderRecord header;
-    std::vector<uint16_t> samples;
-};
-
-Written readBack(const std::string& path) {
-    Written w;
-    w.bytes = kestrix_test::readFile(path);
-    InStream in;
-    if (!in.open(path.c_str())) return w;
-    dpx::Reader reader;
-    reader.attachStream(&in);
-    if (reader.loadHeader()) {
-        w.header = reader.header;
-        const bool deep = w.header.elements[0].bitDepth > 8;
-        const size_t n = size_t(w.header.imageWidth()) * w.header.imageHeight() * w.header.componentCount(0);
-        std::vector<uint8_t> bytes(n * (deep ? 2 : 1));
-        if (reader.decodeImage(bytes.data(), deep ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8,
-                               w.header.elements[0].descriptor)) {
-            w.samples.resize(n);
-            for (size_t i = 0; i < n; ++i) {
-                if (deep) std::memcpy(&w.samples[i], &bytes[2 * i], 2);
-                else w.samples[i] = bytes[i];
-            }
-            w.ok = true;
-        }
-    }
-    reader.attachStream(nullptr);
-    in.close();
-    return w;
-}
-
-// The DPX samples a rendered frame makes at `bitDepth`: R, G, B (, A) per
-// pixel from the top row, 16-bit host values brought to the full range and
-// cut to the depth.
-std::vector<uint32_t> expectedSamples(const pr::Frame& frame, int bitDepth, bool alpha) {
-    std::vector<uint32_t> out;
-    const int order[4] = {2, 1, 0, 3};
-    for (int32_t y = 0; y < frame.height; ++y)
-        for (int32_t x = 0; x < frame.width; ++x)
-            for (int k = 0; k < (alpha ? 4 : 3); ++k) {
-                const uint16_t v = frame.at(x, y, order[k]);
-                out.push_back(bitDepth == 8 ? v : uint32_t(fromHost16(v)) >> (16 - bitDepth));
-            }
-    return out;
-}
-
-// The samples read back, at the element's own precision.
-std::vector<uint32_t> atDepth(const Written& w) {
-    const int depth = w.header.elements[0].bitDepth;
-    std::vector<uint32_t> out;
-    for (uint16_t v : w.samples) out.push_back(depth == 8 ? v : uint32_t(v) >> (16 - depth));
-    return out;
-}
-
-class PremiereExport : public ::testing::Test {
-protected:
-    void SetUp() override { host = std::make_unique<pr::PremiereHost>(KESTRIX_PREMIERE_PLUGIN); }
-
-    void TearDown() override {
-        if (host->instanceBegun()) {
-            EXPECT_EQ(exportReturn_ErrNone, host->endInstance());
-        }
-        const std::vector<std::string> problems = host->takeProblems();
-        EXPECT_TRUE(problems.empty()) << joined(problems);
-        const std::vector<std::string> left = host->endOfRunProblems();
-        EXPECT_TRUE(left.empty()) << joined(left);
-    }
-
-    // Start-up, an instance and its parameters for a source of the picture's size.
-    void begin(const kestrix::png::Image& p, pr::SourceInfo source = {}) {
-        ASSERT_EQ(exportReturn_ErrNone, host->startupExporter());
-        source.width = int32_t(p.width);
-        source.height = int32_t(p.height);
-        host->setSource(source);
-        host->setPictures({p});
-        ASSERT_EQ(exportReturn_ErrNone, host->beginInstance());
-        ASSERT_EQ(exportReturn_ErrNone, host->generateDefaultParams());
-        ASSERT_EQ(exportReturn_ErrNone, host->postProcessParams());
-    }
-
-    void set(const char* identifier, const exOneParamValueRec& value) {
-        std::string why;
-        prMALError result = -1;
-        ASSERT_TRUE(host->setParam(identifier, value, &result, &why)) << identifier << ": " << why;
-        EXPECT_EQ(result, exportReturn_ErrNone);
-    }
-    // Bit depth with its packing (10 and 12 bits), byte order and alpha.
-    void choose(int depth, int packing, bool bigEndian, bool alpha) {
-        set("DPXBitDepth", pr::paramInt(depth));
-        if (depth == 10 || depth == 12) set("DPXPacking", pr::paramInt(packing));
-        set("DPXBigEndian", pr::paramBool(bigEndian));
-        set(ADBEVideoAlpha, pr::paramBool(alpha));
-    }
-    // Still sequence on, at the rate of `ticks` per frame (stored as saved
-    // settings would bring it when it is none of the listed rates).
-    void rate(PrTime ticks) {
-        set(ADBEStillSequence, pr::paramBool(true));
-        std::string why;
-        if (!host->setParam(ADBEVideoFPS, pr::paramTicks(ticks), nullptr, &why)) {
-            ASSERT_TRUE(host->storeParam(ADBEVideoFPS, pr::paramTicks(ticks)));
-        }
-    }
-
-    const pr::Param& param(const char* identifier) {
-        const pr::Param* p = host->params().find(identifier);
-        if (!p) throw std::runtime_error(std::string("no parameter ") + identifier);
-        return *p;
-    }
-
-    prMALError exportAt(PrTime time, const std::string& name, pr::ExportedFile* out = nullptr,
-                        const pr::ExportCallOptions& options = {}) {
-        return host->exportFrame(time, dir.file(name), out, options);
-    }
-
-    // The frame the host renders for the picture in the export's format.
-    pr::Frame rendered(const kestrix::png::Image& p, bool deep, bool alpha) {
-        return pr::frameFromPicture(p, deep ? k16 : k8, !alpha);
-    }
-
-    kestrix_test::TempDir dir;
-    std::unique_ptr<pr::PremiereHost> host;
-};
+using namespace kestrix_test::premiere;
 
 // ---- registration and instances ----
 
