@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "hosts/premiere/premiere_host.h"
-#include "plugin_common/host_range.h"
 #include "sdk/premiere/importer_results.h"
 #include "sdk/premiere/ppix_creator_suite.h"
 #include "sdk/win32/windows.h"
+#include "tests/premiere/expected_pixels.h"
 #include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
@@ -28,7 +28,7 @@ namespace {
 namespace pr = kestrix_host::premiere;
 namespace fixture = kestrix_test::fixture;
 using fixture::Layout;
-using kestrix::plugin::toHost16;
+using kestrix_test::premiere::expectedPixel;
 
 constexpr PrPixelFormat k8 = PrPixelFormat_BGRA_4444_8u;
 constexpr PrPixelFormat k16 = PrPixelFormat_BGRA_4444_16u;
@@ -46,26 +46,6 @@ Layout layout(uint32_t width, uint32_t height, uint8_t descriptor, uint8_t bitDe
     l.bitDepth = bitDepth;
     l.packing = packing;
     return l;
-}
-
-// What the host frame holds for pixel `p` of the file: B, G, R, A by the
-// descriptor, each sample as the reader delivers it in the frame's depth and
-// then in the host's range.
-std::array<uint16_t, 4> expectedPixel(const Layout& l, const std::vector<uint64_t>& s, size_t p, bool sixteen) {
-    auto host = [&](uint64_t sample) -> uint16_t {
-        const uint32_t wide = fixture::widen16(l.bitDepth, sample);
-        if (sixteen) return toHost16(uint16_t(wide));
-        return l.bitDepth == 8 ? uint16_t(sample) : uint16_t(wide >> 8);
-    };
-    const uint16_t opaque = sixteen ? 32768 : 255;
-    const int n = fixture::components(l);
-    const uint64_t* v = &s[p * size_t(n)];
-    switch (l.descriptor) {
-    case 50: return {host(v[2]), host(v[1]), host(v[0]), opaque};
-    case 51: return {host(v[2]), host(v[1]), host(v[0]), host(v[3])};
-    case 52: return {host(v[1]), host(v[2]), host(v[3]), host(v[0])};
-    default: return {host(v[0]), host(v[0]), host(v[0]), opaque};  // one component: grey
-    }
 }
 
 class PremiereImport : public ::testing::Test {
