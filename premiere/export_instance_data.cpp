@@ -1,28 +1,9 @@
 #include "premiere/export_instance_data.h"
 
+#include "premiere/host_suites.h"
 #include "sdk/premiere/exporter_results.h"
 
 namespace kestrix::premiere {
-
-namespace {
-
-template <typename Suite>
-void acquire(SPBasicSuite* basic, const char* name, int32_t version, const Suite*& out) {
-    const void* suite = nullptr;
-    out = nullptr;
-    if (basic->AcquireSuite(name, version, &suite) != kSPNoError) return;
-    if (suite) out = static_cast<const Suite*>(suite);
-    else if (basic->ReleaseSuite) basic->ReleaseSuite(name, version);  // acquired, but nothing to use
-}
-
-template <typename Suite>
-SPErr release(SPBasicSuite* basic, const char* name, int32_t version, const Suite*& suite) {
-    if (!suite) return kSPNoError;
-    suite = nullptr;
-    return basic->ReleaseSuite ? basic->ReleaseSuite(name, version) : kSPNoError;
-}
-
-}  // namespace
 
 prMALError beginInstance(const exportStdParms* stdParms, exExporterInstanceRec* record) {
     if (!record) return exportReturn_ErrMemory;
@@ -31,26 +12,26 @@ prMALError beginInstance(const exportStdParms* stdParms, exExporterInstanceRec* 
     if (!basic || !basic->AcquireSuite) return exportReturn_ErrMemory;
 
     const PrSDKMemoryManagerSuite* memory = nullptr;
-    acquire(basic, kPrSDKMemoryManagerSuite, kPrSDKMemoryManagerSuiteVersion, memory);
+    acquireSuite(basic, kPrSDKMemoryManagerSuite, kPrSDKMemoryManagerSuiteVersion, memory);
     if (!memory) return exportReturn_ErrMemory;
     auto* data = memory->NewPtrClear ? reinterpret_cast<ExportInstanceData*>(
                                            memory->NewPtrClear(sizeof(ExportInstanceData)))
                                      : nullptr;
     if (!data) {
-        release(basic, kPrSDKMemoryManagerSuite, kPrSDKMemoryManagerSuiteVersion, memory);
+        releaseSuite(basic, kPrSDKMemoryManagerSuite, kPrSDKMemoryManagerSuiteVersion, memory);
         return exportReturn_ErrMemory;
     }
     *data = ExportInstanceData{};
     data->basicSuite = basic;
-    acquire(basic, kPrSDKExportParamSuite, kPrSDKExportParamSuiteVersion, data->exportParamSuite);
-    acquire(basic, kPrSDKExportInfoSuite, kPrSDKExportInfoSuiteVersion, data->exportInfoSuite);
-    acquire(basic, kPrSDKExportFileSuite, kPrSDKExportFileSuiteVersion, data->exportFileSuite);
-    acquire(basic, kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, data->ppixCreatorSuite);
-    acquire(basic, kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, data->ppixSuite);
-    acquire(basic, kPrSDKTimeSuite, kPrSDKTimeSuiteVersion, data->timeSuite);
+    acquireSuite(basic, kPrSDKExportParamSuite, kPrSDKExportParamSuiteVersion, data->exportParamSuite);
+    acquireSuite(basic, kPrSDKExportInfoSuite, kPrSDKExportInfoSuiteVersion, data->exportInfoSuite);
+    acquireSuite(basic, kPrSDKExportFileSuite, kPrSDKExportFileSuiteVersion, data->exportFileSuite);
+    acquireSuite(basic, kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, data->ppixCreatorSuite);
+    acquireSuite(basic, kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, data->ppixSuite);
+    acquireSuite(basic, kPrSDKTimeSuite, kPrSDKTimeSuiteVersion, data->timeSuite);
     data->memorySuite = memory;
-    acquire(basic, kPrSDKSequenceRenderSuite, kPrSDKSequenceRenderSuiteVersion, data->sequenceRenderSuite);
-    acquire(basic, kPrSDKWindowSuite, kPrSDKWindowSuiteVersion, data->windowSuite);
+    acquireSuite(basic, kPrSDKSequenceRenderSuite, kPrSDKSequenceRenderSuiteVersion, data->sequenceRenderSuite);
+    acquireSuite(basic, kPrSDKWindowSuite, kPrSDKWindowSuiteVersion, data->windowSuite);
     record->privateData = data;
     return exportReturn_ErrNone;
 }
@@ -60,17 +41,17 @@ prMALError endInstance(exExporterInstanceRec* record) {
     ExportInstanceData* data = instanceData(record->privateData);
     record->privateData = nullptr;
     SPBasicSuite* basic = data->basicSuite;
-    release(basic, kPrSDKExportParamSuite, kPrSDKExportParamSuiteVersion, data->exportParamSuite);
-    release(basic, kPrSDKExportFileSuite, kPrSDKExportFileSuiteVersion, data->exportFileSuite);
-    release(basic, kPrSDKExportInfoSuite, kPrSDKExportInfoSuiteVersion, data->exportInfoSuite);
-    release(basic, kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, data->ppixCreatorSuite);
-    release(basic, kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, data->ppixSuite);
-    release(basic, kPrSDKSequenceRenderSuite, kPrSDKSequenceRenderSuiteVersion, data->sequenceRenderSuite);
-    release(basic, kPrSDKTimeSuite, kPrSDKTimeSuiteVersion, data->timeSuite);
-    release(basic, kPrSDKWindowSuite, kPrSDKWindowSuiteVersion, data->windowSuite);
+    releaseSuite(basic, kPrSDKExportParamSuite, kPrSDKExportParamSuiteVersion, data->exportParamSuite);
+    releaseSuite(basic, kPrSDKExportFileSuite, kPrSDKExportFileSuiteVersion, data->exportFileSuite);
+    releaseSuite(basic, kPrSDKExportInfoSuite, kPrSDKExportInfoSuiteVersion, data->exportInfoSuite);
+    releaseSuite(basic, kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, data->ppixCreatorSuite);
+    releaseSuite(basic, kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, data->ppixSuite);
+    releaseSuite(basic, kPrSDKSequenceRenderSuite, kPrSDKSequenceRenderSuiteVersion, data->sequenceRenderSuite);
+    releaseSuite(basic, kPrSDKTimeSuite, kPrSDKTimeSuiteVersion, data->timeSuite);
+    releaseSuite(basic, kPrSDKWindowSuite, kPrSDKWindowSuiteVersion, data->windowSuite);
     const PrSDKMemoryManagerSuite* memory = data->memorySuite;
     if (memory->DisposePtr) memory->DisposePtr(reinterpret_cast<PrMemoryPtr>(data));
-    return release(basic, kPrSDKMemoryManagerSuite, kPrSDKMemoryManagerSuiteVersion, memory);
+    return releaseSuite(basic, kPrSDKMemoryManagerSuite, kPrSDKMemoryManagerSuiteVersion, memory);
 }
 
 PrTime ticksPerSecond(const ExportInstanceData& data) {

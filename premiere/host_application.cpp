@@ -1,18 +1,17 @@
 #include "premiere/host_application.h"
 
+#include "premiere/host_suites.h"
 #include "sdk/premiere/app_info_suite.h"
 
 namespace kestrix::premiere {
 
 bool loadedByAfterEffects(SPBasicSuite* basic) {
-    if (!basic || !basic->AcquireSuite) return false;
-    const void* suite = nullptr;
-    if (basic->AcquireSuite(kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion, &suite) != kSPNoError || !suite)
-        return false;
-    const auto* appInfo = static_cast<const PrSDKAppInfoSuite*>(suite);
+    const PrSDKAppInfoSuite* appInfo = nullptr;
+    acquireSuite(basic, kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion, appInfo);
+    if (!appInfo) return false;
     csSDK_uint32 code = 0;
     const bool answered = appInfo->GetAppInfo && appInfo->GetAppInfo(kAppInfo_AppFourCC, &code) == suiteError_NoError;
-    if (basic->ReleaseSuite) basic->ReleaseSuite(kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion);
+    releaseSuite(basic, kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion, appInfo);
     return answered && code == kAppAfterEffects;
 }
 

@@ -2,27 +2,14 @@
 
 #include <cstring>
 
+#include "premiere/host_suites.h"
+
 namespace kestrix::premiere {
 
 namespace {
 
 bool fits(PlugMemoryFuncs* memory, PrMemoryHandle handle) {
     return handle && *handle && memory->getHandleSize && memory->getHandleSize(handle) >= sizeof(ImportPrivateData);
-}
-
-template <typename Suite>
-void acquire(SPBasicSuite* basic, const char* name, int32_t version, const Suite*& out) {
-    const void* suite = nullptr;
-    out = nullptr;
-    if (basic->AcquireSuite(name, version, &suite) != kSPNoError) return;
-    if (suite) out = static_cast<const Suite*>(suite);
-    else if (basic->ReleaseSuite) basic->ReleaseSuite(name, version);  // acquired, but nothing to use
-}
-
-template <typename Suite>
-void release(SPBasicSuite* basic, const char* name, int32_t version, const Suite*& suite) {
-    if (suite && basic->ReleaseSuite) basic->ReleaseSuite(name, version);
-    suite = nullptr;
 }
 
 }  // namespace
@@ -41,10 +28,10 @@ void releasePrivateData(PlugMemoryFuncs* memory, PrMemoryHandle handle) {
         if (ImportPrivateData* data = locked.data()) {
             if (data->memoryFuncs) memory = data->memoryFuncs;
             if (SPBasicSuite* basic = data->basicSuite) {
-                release(basic, kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, data->ppixCreatorSuite);
-                release(basic, kPrSDKPPixCacheSuite, kPrSDKPPixCacheSuiteVersion, data->ppixCacheSuite);
-                release(basic, kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, data->ppixSuite);
-                release(basic, kPrSDKTimeSuite, kPrSDKTimeSuiteVersion, data->timeSuite);
+                releaseSuite(basic, kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, data->ppixCreatorSuite);
+                releaseSuite(basic, kPrSDKPPixCacheSuite, kPrSDKPPixCacheSuiteVersion, data->ppixCacheSuite);
+                releaseSuite(basic, kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, data->ppixSuite);
+                releaseSuite(basic, kPrSDKTimeSuite, kPrSDKTimeSuiteVersion, data->timeSuite);
                 data->basicSuite = nullptr;
             }
         }
@@ -55,10 +42,10 @@ void releasePrivateData(PlugMemoryFuncs* memory, PrMemoryHandle handle) {
 void acquireImportSuites(ImportPrivateData& data, SPBasicSuite* basic) {
     if (data.basicSuite || !basic || !basic->AcquireSuite) return;
     data.basicSuite = basic;
-    acquire(basic, kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, data.ppixCreatorSuite);
-    acquire(basic, kPrSDKPPixCacheSuite, kPrSDKPPixCacheSuiteVersion, data.ppixCacheSuite);
-    acquire(basic, kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, data.ppixSuite);
-    acquire(basic, kPrSDKTimeSuite, kPrSDKTimeSuiteVersion, data.timeSuite);
+    acquireSuite(basic, kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, data.ppixCreatorSuite);
+    acquireSuite(basic, kPrSDKPPixCacheSuite, kPrSDKPPixCacheSuiteVersion, data.ppixCacheSuite);
+    acquireSuite(basic, kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, data.ppixSuite);
+    acquireSuite(basic, kPrSDKTimeSuite, kPrSDKTimeSuiteVersion, data.timeSuite);
 }
 
 LockedPrivateData::LockedPrivateData(PlugMemoryFuncs* memory, PrMemoryHandle handle)

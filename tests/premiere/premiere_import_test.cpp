@@ -105,6 +105,15 @@ protected:
             }
     }
 
+    // Writes the file, imports it and checks the whole frame.
+    void expectImported(const Layout& l, const std::vector<uint64_t>& samples, PrPixelFormat format) {
+        imFileInfoRec8 info{};
+        const pr::FileId id = openAndDescribe(write(l, samples), &info);
+        pr::Frame f;
+        ASSERT_EQ(imNoErr, frame(id, int32_t(l.width), int32_t(l.height), format, &f));
+        expectFrame(f, l, samples, format);
+    }
+
     kestrix_test::TempDir dir;
     std::unique_ptr<pr::PremiereHost> host;
     std::vector<pr::FileId> open;
@@ -291,12 +300,7 @@ TEST_F(PremiereImport, FramesOfEveryLayoutAndDepthInBothPixelFormats) {
         for (const PrPixelFormat format : {k8, k16}) {
             SCOPED_TRACE(testing::Message() << int(l.descriptor) << " " << int(l.bitDepth) << "-bit packing "
                                             << l.packing << (l.bigEndian ? " BE" : " LE") << (format == k16 ? " Bgra" : " bgra"));
-            const std::vector<uint64_t> samples = fixture::randomSamples(l, l.descriptor * 31 + l.bitDepth);
-            imFileInfoRec8 info{};
-            const pr::FileId id = openAndDescribe(write(l, samples), &info);
-            pr::Frame f;
-            ASSERT_EQ(imNoErr, frame(id, 7, 5, format, &f));
-            expectFrame(f, l, samples, format);
+            expectImported(l, fixture::randomSamples(l, l.descriptor * 31 + l.bitDepth), format);
         }
     }
 }
@@ -338,12 +342,7 @@ TEST_F(PremiereImport, FileRowZeroLandsInTheLastMemoryRow) {
 // rows route and 10-bit on the row tasks.
 TEST_F(PremiereImport, TallFramesAcrossTheBands) {
     for (const Layout& l : {layout(3, 2500, 50, 16, 0, true), layout(3, 2500, 51, 10, 1)}) {
-        const std::vector<uint64_t> samples = fixture::randomSamples(l, 2500 + l.bitDepth);
-        imFileInfoRec8 info{};
-        const pr::FileId id = openAndDescribe(write(l, samples), &info);
-        pr::Frame f;
-        ASSERT_EQ(imNoErr, frame(id, 3, 2500, k16, &f));
-        expectFrame(f, l, samples, k16);
+        expectImported(l, fixture::randomSamples(l, 2500 + l.bitDepth), k16);
     }
 }
 
