@@ -9,7 +9,8 @@
 #include <cstdint>
 
 #include "dpx/task_sync.h"
-#include "plugin_common/host_layout.h"
+#include "plugin_common/channel_layout.h"
+#include "premiere/channel_sources.h"
 #include "premiere/host_pixels.h"
 
 template <typename Sample, typename Pixel>
@@ -22,13 +23,13 @@ public:
     // Writes nothing for a descriptor a host cannot show; callers refuse those
     // before they queue a row.
     void execute() override {
-        using kestrix::plugin::HostLayout;
-        switch (kestrix::plugin::hostLayoutOf(descriptor)) {
-        case HostLayout::Grey: copy<HostLayout::Grey>(); break;
-        case HostLayout::RGB: copy<HostLayout::RGB>(); break;
-        case HostLayout::RGBA: copy<HostLayout::RGBA>(); break;
-        case HostLayout::ABGR: copy<HostLayout::ABGR>(); break;
-        case HostLayout::None: break;
+        using kestrix::plugin::ChannelLayout;
+        switch (kestrix::plugin::channelLayout(descriptor)) {
+        case ChannelLayout::Grey: copy<ChannelLayout::Grey>(); break;
+        case ChannelLayout::RGB: copy<ChannelLayout::RGB>(); break;
+        case ChannelLayout::RGBA: copy<ChannelLayout::RGBA>(); break;
+        case ChannelLayout::ABGR: copy<ChannelLayout::ABGR>(); break;
+        case ChannelLayout::NotShowable: break;
         }
         dpx::taskFinished(_group);
     }
@@ -39,9 +40,9 @@ public:
     int32_t width;         // pixels
 
 private:
-    template <kestrix::plugin::HostLayout layout>
+    template <kestrix::plugin::ChannelLayout layout>
     void copy() {
-        constexpr kestrix::plugin::ChannelSources c = kestrix::plugin::channelSources(layout);
+        constexpr kestrix::premiere::ChannelSources c = kestrix::premiere::channelSources(layout);
         const Sample* s = source;
         Pixel* d = destination;
         for (int32_t x = 0; x < width; ++x, s += c.stride, ++d) {

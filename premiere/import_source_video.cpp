@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "dpx/task_sync.h"
-#include "plugin_common/host_layout.h"
+#include "plugin_common/channel_layout.h"
 #include "premiere/copy_row_task.h"
 #include "premiere/frame_bands.h"
 #include "premiere/import_private_data.h"
@@ -142,7 +142,7 @@ prMALError getSourceVideo(const imStdParms* stdParms, imFileRef ref, imSourceVid
         plan.height = format.inFrameHeight;
         plan.descriptor = header.elements[0].descriptor;
         plan.type = deep ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
-        if (plugin::hostLayoutOf(plan.descriptor) == plugin::HostLayout::None) return imFrameErr;
+        if (plugin::channelLayout(plan.descriptor) == plugin::ChannelLayout::NotShowable) return imFrameErr;
         if (!file.reader.canDecode(0, plan.type)) return imFrameErr;
         uint64_t rowBytes = 0;
         uint64_t imageBytes = 0;

@@ -1,20 +1,6 @@
 #include "hosts/photoshop/open_report_json.h"
 
-namespace kestrix_host::photoshop {
-
-namespace {
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
-}  // namespace
+namespace kestrix::host::photoshop {
 
 Json openReportJson(const OpenReport& report) {
     const Document& d = report.document;
@@ -38,7 +24,7 @@ Json openReportJson(const OpenReport& report) {
     Json progress = Json::array();
     for (const auto& [done, total] : report.progress) progress.push_back({done, total});
     j["progress"] = progress;
-    j["revertInfo"] = d.hasRevertInfo ? Json(hex(d.revertInfo)) : Json(nullptr);
+    j["revertInfo"] = d.hasRevertInfo ? Json(hexText(d.revertInfo)) : Json(nullptr);
     j["xmpLength"] = d.hasXmp ? Json(d.xmp.size()) : Json(nullptr);
     Json unreleased = Json::array();
     for (const SuiteUse& u : report.suitesUnreleased) unreleased.push_back({{"name", u.name}, {"version", u.version}});
@@ -51,4 +37,4 @@ Json openReportJson(const OpenReport& report) {
     return j;
 }
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

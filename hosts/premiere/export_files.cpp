@@ -6,7 +6,7 @@
 
 #include "hosts/common/utf16_text.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 std::string numberedPath(const std::string& pattern, int64_t number) {
     const size_t last = pattern.rfind('#');
@@ -121,4 +121,4 @@ prSuiteError ExportFiles::platformPath(csSDK_FileObject object, csSDK_int32* len
     return suiteError_NoError;
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

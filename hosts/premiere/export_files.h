@@ -10,7 +10,7 @@
 #include "sdk/premiere/export_file_suite.h"
 #include "sdk/win32/windows.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 // `pattern` with its last run of '#' replaced by `number`, zero-padded to the run's
 // length (longer numbers are written in full); `pattern` itself when it has no '#'.
@@ -58,4 +58,4 @@ private:
     csSDK_FileObject next_ = 1;
 };
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -14,7 +14,7 @@
 #include "sdk/premiere/exporter_results.h"
 #include "sdk/win32/kestrix_faults.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 namespace {
 
@@ -313,4 +313,4 @@ ExportReport PremiereHost::exportFrames(const ExportJob& job) {
     return finish();
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -6,7 +6,7 @@
 #include "hosts/premiere/premiere_suites.h"
 #include "plugin_common/host_range.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 bool writeFramePng(const Frame& frame, const std::string& path, std::string& error) {
     const bool sixteen = frame.pixelFormat == PrPixelFormat_BGRA_4444_16u;
@@ -24,8 +24,7 @@ bool writeFramePng(const Frame& frame, const std::string& path, std::string& err
         for (int32_t x = 0; x < frame.width; ++x) {
             for (int c = 0; c < 4; ++c) {
                 const uint16_t v = frame.at(x, y, kFromBgra[c]);
-                image.setSample((size_t(y) * size_t(frame.width) + size_t(x)) * 4 + size_t(c),
-                                sixteen ? kestrix::plugin::fromHost16(std::min<uint16_t>(v, 32768)) : v);
+                image.set(uint32_t(x), uint32_t(y), c, sixteen ? kestrix::plugin::fromHost16(std::min<uint16_t>(v, 32768)) : v);
             }
         }
     }
@@ -42,4 +41,4 @@ Frame frameFromPicture(const kestrix::png::Image& picture, PrPixelFormat format,
     return frameFromMemory(memory.data(), rowBytes, width, height, format);
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

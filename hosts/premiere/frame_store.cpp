@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 namespace {
 
@@ -154,4 +154,4 @@ size_t FrameStore::liveCount() const {
     return frames_.size();
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -14,7 +14,7 @@
 #include "hosts/common/host_memory.h"
 #include "sdk/premiere/ppix_suite.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 // What a frame is, as the PPix Suite reports it.
 struct FrameShape {
@@ -77,4 +77,4 @@ private:
     uint64_t nextSerial_ = 1;
 };
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -20,7 +20,7 @@
 #include "sdk/premiere/importer_results.h"
 #include "sdk/win32/kestrix_faults.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 namespace {
 
@@ -426,4 +426,4 @@ ImportReport PremiereHost::importFile(const std::string& path, const ImportOptio
     return finish();
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -7,7 +7,7 @@
 #include "hosts/premiere/record_text.h"
 #include "sdk/premiere/exporter_param_records.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 namespace {
 
@@ -162,6 +162,12 @@ const MultiGroup* ParamStore::multiGroup(csSDK_int32 index, std::string& why) co
     return const_cast<ParamStore*>(this)->multiGroup(index, why);
 }
 
+bool ParamStore::unused(const std::string& identifier, csSDK_int32 index, std::string& why) const {
+    if (!findGroup(identifier, index) && !find(identifier, index)) return true;
+    why = "identifier \"" + identifier + "\" is already used";
+    return false;
+}
+
 prSuiteError ParamStore::addMultiGroup(csSDK_int32* index) {
     if (!index) return suiteError_InvalidParms;
     MultiGroup group;
@@ -182,10 +188,7 @@ prSuiteError ParamStore::addParamGroup(csSDK_int32 index, const char* parent, co
         why = "parent group \"" + parentId + "\" does not exist";
         return suiteError_InvalidParms;
     }
-    if (findGroup(id, index) || find(id, index)) {
-        why = "identifier \"" + id + "\" is already used";
-        return suiteError_InvalidParms;
-    }
+    if (!unused(id, index, why)) return suiteError_InvalidParms;
     mg->groups.push_back(ParamGroup{id, parentId, label, hidden != 0, collapsed != 0, disabled != 0});
     return suiteError_NoError;
 }
@@ -203,10 +206,7 @@ prSuiteError ParamStore::addParam(csSDK_int32 index, const char* group, const ex
         why = "group \"" + groupId + "\" does not exist";
         return suiteError_InvalidParms;
     }
-    if (findGroup(id, index) || find(id, index)) {
-        why = "identifier \"" + id + "\" is already used";
-        return suiteError_InvalidParms;
-    }
+    if (!unused(id, index, why)) return suiteError_InvalidParms;
     if (!knownType(info->paramType)) {
         why = "parameter \"" + id + "\" of unknown type " + std::to_string(info->paramType);
         return suiteError_InvalidParms;
@@ -360,4 +360,4 @@ bool ParamStore::userMayChoose(const Param& param, const exOneParamValueRec& val
     return inside ? true : refuse(text + " is outside the range");
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -9,7 +9,7 @@
 
 #include "sdk/premiere/export_param_types.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 struct ConstrainedValue {
     exOneParamValueRec value{};
@@ -89,10 +89,12 @@ public:
 private:
     MultiGroup* multiGroup(csSDK_int32 index, std::string& why);
     const MultiGroup* multiGroup(csSDK_int32 index, std::string& why) const;
+    // False with `why` when a group or parameter of the multi-group has the identifier.
+    bool unused(const std::string& identifier, csSDK_int32 index, std::string& why) const;
 
     std::vector<MultiGroup> multiGroups_;
     int32_t version_ = 0;
     bool versionSet_ = false;
 };
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

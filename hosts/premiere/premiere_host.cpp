@@ -9,7 +9,7 @@
 #include "sdk/premiere/impt_resource.h"
 #include "sdk/win32/kestrix_faults.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 PremiereHost::PremiereHost(const std::string& pluginPath, const HostSettings& settings)
     : settings_(settings),
@@ -50,7 +50,7 @@ std::vector<std::string> PremiereHost::takeProblems() {
 void PremiereHost::problem(const std::string& text) { problems_.push_back(text); }
 
 std::vector<std::string> PremiereHost::endOfRunProblems() const {
-    std::vector<std::string> out = kestrix_host::endOfRunProblems(memory_, &registry_, handlesAtStart_);
+    std::vector<std::string> out = kestrix::host::endOfRunProblems(memory_, &registry_, handlesAtStart_);
     for (const BlockInfo& b : memory_.outstanding())
         if (b.kind == BlockKind::Handle && b.locks > 0)
             out.push_back("handle of " + std::to_string(b.size) + " bytes left locked " + std::to_string(b.locks) +
@@ -122,4 +122,4 @@ void PremiereHost::setRenderedPixelAspect(std::optional<std::pair<uint32_t, uint
 
 const ParamStore& PremiereHost::params() const { return suites_->params; }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

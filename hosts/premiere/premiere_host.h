@@ -37,7 +37,7 @@
 #include "sdk/premiere/import_source_video.h"
 #include "sdk/premiere/pixel_formats.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 constexpr PrTime kDefaultTicksPerSecond = 254016000000;
 
@@ -185,7 +185,7 @@ struct ExportCallOptions {
 // One exSelExport call.
 struct ExportedFile {
     PrTime time = 0;
-    int64_t number = 0;
+    int64_t number = 0;              // the frame number in the file name (exportFrames)
     std::string path;
     prMALError result = 0;
     ExportFileUse file;              // opens, closes, bytes, whether left open
@@ -355,4 +355,4 @@ bool writeFramePng(const Frame& frame, const std::string& path, std::string& err
 // Frame pixels from a PNG as the renderer would deliver them (for comparisons).
 Frame frameFromPicture(const kestrix::png::Image& picture, PrPixelFormat format, bool compositeOnBlack);
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

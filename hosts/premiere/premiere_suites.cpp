@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 namespace {
 
@@ -408,4 +408,4 @@ bool PremiereSuites::checkExporterID(csSDK_uint32 id, const char* function) {
     return false;
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -30,7 +30,7 @@
 #include "sdk/premiere/time_suite.h"
 #include "sdk/premiere/window_suite.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 // A file the importer has been asked to open: its handle and private data as the
 // host keeps them between calls.
@@ -103,4 +103,4 @@ private:
     SuiteRegistry& registry_;
 };
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -4,7 +4,7 @@
 
 #include "hosts/common/utf16_text.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 bool terminatedText(const char* text, size_t capacity, std::string& out) {
     out.clear();
@@ -40,4 +40,4 @@ bool copyText(const std::string& utf8, prUTF16Char* out, size_t capacity) {
     return true;
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -7,7 +7,7 @@
 
 #include "sdk/premiere/pr_types.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 // The text before the first zero among the first `capacity` units; false (and the
 // units read so far) when there is no zero there or `text` is null.
@@ -19,4 +19,4 @@ bool terminatedText(const prUTF16Char* text, size_t capacity, std::string& out);
 // does not fit (nothing written then).
 bool copyText(const std::string& utf8, prUTF16Char* out, size_t capacity);
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -2,7 +2,7 @@
 
 #include "hosts/common/pipl_reader.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 namespace {
 
@@ -161,4 +161,4 @@ Json exportReportJson(const ExportReport& r) {
     return out;
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

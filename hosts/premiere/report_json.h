@@ -4,7 +4,7 @@
 #include "hosts/common/json_report.h"
 #include "hosts/premiere/premiere_host.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 // 'bgra' for a pixel format (first character in the low byte).
 std::string pixelFormatText(PrPixelFormat format);
@@ -22,4 +22,4 @@ Json importReportJson(const ImportReport& report);
 //  result, bytes, renders: [...]}], "problems", "accounting"}
 Json exportReportJson(const ExportReport& report);
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -4,13 +4,9 @@
 
 #include "plugin_common/host_range.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 namespace {
-
-uint16_t pictureSample(const kestrix::png::Image& picture, uint32_t x, uint32_t y, int c) {
-    return picture.sample((size_t(y) * picture.width + x) * size_t(picture.channels) + size_t(c));
-}
 
 // A picture sample in a frame format's range.
 uint16_t frameSample(const kestrix::png::Image& picture, uint16_t v, bool sixteen) {
@@ -32,12 +28,12 @@ void pictureToFrame(const kestrix::png::Image& picture, PrPixelFormat format, bo
         for (int32_t x = 0; x < width; ++x) {
             const auto sx = uint32_t(uint64_t(x) * picture.width / uint64_t(width));
             uint32_t r, g, b;
-            r = g = b = frameSample(picture, pictureSample(picture, sx, sy, 0), sixteen);
+            r = g = b = frameSample(picture, picture.at(sx, sy, 0), sixteen);
             if (c >= 3) {
-                g = frameSample(picture, pictureSample(picture, sx, sy, 1), sixteen);
-                b = frameSample(picture, pictureSample(picture, sx, sy, 2), sixteen);
+                g = frameSample(picture, picture.at(sx, sy, 1), sixteen);
+                b = frameSample(picture, picture.at(sx, sy, 2), sixteen);
             }
-            uint32_t a = hasAlpha ? frameSample(picture, pictureSample(picture, sx, sy, c - 1), sixteen) : max;
+            uint32_t a = hasAlpha ? frameSample(picture, picture.at(sx, sy, c - 1), sixteen) : max;
             if (compositeOnBlack) {
                 r = (r * a + max / 2) / max;
                 g = (g * a + max / 2) / max;
@@ -146,4 +142,4 @@ prSuiteError SequenceRenderer::render(uint32_t renderer, PrTime time, const Sequ
     return answer(suiteError_NoError, "");
 }
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

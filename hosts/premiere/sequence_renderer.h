@@ -15,7 +15,7 @@
 #include "hosts/premiere/frame_store.h"
 #include "sdk/premiere/sequence_render_suite.h"
 
-namespace kestrix_host::premiere {
+namespace kestrix::host::premiere {
 
 // One RenderVideoFrame call as the plug-in made it, and what it got.
 struct RenderRequest {
@@ -80,4 +80,4 @@ private:
     std::vector<RenderRequest> requests_;
 };
 
-}  // namespace kestrix_host::premiere
+}  // namespace kestrix::host::premiere

@@ -2,7 +2,7 @@
 
 #include "plugin_common/host_range.h"
 
-namespace kestrix_test::premiere {
+namespace kestrix::test::premiere {
 
 std::array<uint16_t, 4> expectedPixel(const fixture::Layout& l, const std::vector<uint64_t>& s, size_t p,
                                       bool sixteen) {
@@ -22,4 +22,4 @@ std::array<uint16_t, 4> expectedPixel(const fixture::Layout& l, const std::vecto
     }
 }
 
-}  // namespace kestrix_test::premiere
+}  // namespace kestrix::test::premiere

@@ -10,9 +10,9 @@
 
 #include "tests/support/dpx_fixture.h"
 
-namespace kestrix_test::premiere {
+namespace kestrix::test::premiere {
 
 std::array<uint16_t, 4> expectedPixel(const fixture::Layout& l, const std::vector<uint64_t>& samples, size_t pixel,
                                       bool sixteen);
 
-}  // namespace kestrix_test::premiere
+}  // namespace kestrix::test::premiere

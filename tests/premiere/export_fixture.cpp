@@ -7,7 +7,7 @@
 #include "dpx/stream.h"
 #include "plugin_common/host_range.h"
 
-namespace kestrix_test::premiere {
+namespace kestrix::test::premiere {
 
 using kestrix::plugin::fromHost16;
 
@@ -29,7 +29,7 @@ kestrix::png::Image picture(uint32_t width, uint32_t height, int depth) {
 
 Written readBack(const std::string& path) {
     Written w;
-    w.bytes = kestrix_test::readFile(path);
+    w.bytes = kestrix::test::readFile(path);
     InStream in;
     if (!in.open(path.c_str())) return w;
     dpx::Reader reader;
@@ -133,4 +133,4 @@ pr::Frame PremiereExport::rendered(const kestrix::png::Image& p, bool deep, bool
     return pr::frameFromPicture(p, deep ? k16 : k8, !alpha);
 }
 
-}  // namespace kestrix_test::premiere
+}  // namespace kestrix::test::premiere

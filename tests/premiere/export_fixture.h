@@ -15,9 +15,9 @@
 #include "sdk/premiere/exporter_results.h"
 #include "tests/support/testing.h"
 
-namespace kestrix_test::premiere {
+namespace kestrix::test::premiere {
 
-namespace pr = kestrix_host::premiere;
+namespace pr = kestrix::host::premiere;
 
 constexpr PrPixelFormat k8 = PrPixelFormat_BGRA_4444_8u;
 constexpr PrPixelFormat k16 = PrPixelFormat_BGRA_4444_16u;
@@ -64,8 +64,8 @@ protected:
     // The frame the host renders for the picture in the export's format.
     pr::Frame rendered(const kestrix::png::Image& p, bool deep, bool alpha);
 
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     std::unique_ptr<pr::PremiereHost> host;
 };
 
-}  // namespace kestrix_test::premiere
+}  // namespace kestrix::test::premiere

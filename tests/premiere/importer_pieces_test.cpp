@@ -90,7 +90,7 @@ TEST(ImporterRowCopy, ChannelsOfEveryLayoutInto8BitPixels) {
         {51, {40, 30, 20, 10}, {20, 30, 40, 10}},
         {52, {10, 20, 30, 40}, {20, 30, 40, 10}},  // A, B, G, R
         {6, {99}, {99, 99, 99, 255}},              // luma as grey
-        {0, {5}, {5, 5, 5, 255}},
+        {8, {5}, {5, 5, 5, 255}},                  // depth as grey
     };
     for (const auto& c : cases) {
         const std::vector<Pixel8> row = copyRow<uint8_t, Pixel8>(c.samples, c.descriptor, 1);
@@ -116,7 +116,7 @@ TEST(ImporterRowCopy, SixteenBitSamplesInTheHostRange) {
 }
 
 TEST(ImporterRowCopy, LayoutsAHostCannotShowWriteNothing) {
-    for (uint8_t descriptor : {100, 101, 102, 103, 150, 151, 152, 153, 156, 255, 5, 53}) {
+    for (uint8_t descriptor : {0, 7, 9, 100, 101, 102, 103, 150, 151, 152, 153, 156, 255, 5, 53}) {
         const std::vector<Pixel8> row = copyRow<uint8_t, Pixel8>(std::vector<uint8_t>(16, 1), descriptor, 2);
         for (const Pixel8& p : row) EXPECT_EQ(p.b + p.g + p.r + p.a, 28) << int(descriptor);
     }

@@ -17,7 +17,7 @@
 
 namespace {
 
-using namespace kestrix_test::premiere;
+using namespace kestrix::test::premiere;
 
 // ---- registration and instances ----
 

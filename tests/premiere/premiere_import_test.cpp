@@ -25,10 +25,10 @@
 
 namespace {
 
-namespace pr = kestrix_host::premiere;
-namespace fixture = kestrix_test::fixture;
+namespace pr = kestrix::host::premiere;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
-using kestrix_test::premiere::expectedPixel;
+using kestrix::test::premiere::expectedPixel;
 
 constexpr PrPixelFormat k8 = PrPixelFormat_BGRA_4444_8u;
 constexpr PrPixelFormat k16 = PrPixelFormat_BGRA_4444_16u;
@@ -62,7 +62,7 @@ protected:
 
     std::string write(const std::vector<uint8_t>& bytes, const std::string& name = "still.dpx") {
         const std::string path = dir.file(name);
-        kestrix_test::writeFile(path, bytes);
+        kestrix::test::writeFile(path, bytes);
         return path;
     }
     std::string write(const Layout& l, const std::vector<uint64_t>& samples, const fixture::HeaderEdit& edit = {},
@@ -114,7 +114,7 @@ protected:
         expectFrame(f, l, samples, format);
     }
 
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     std::unique_ptr<pr::PremiereHost> host;
     std::vector<pr::FileId> open;
     bool started = false;
@@ -363,6 +363,7 @@ TEST_F(PremiereImport, LayoutsItCannotCopyAndOtherPixelFormats) {
     const Layout cases[] = {
         layout(4, 2, 100, 8), layout(4, 2, 101, 8), layout(4, 2, 102, 10, 1), layout(4, 2, 103, 8),
         layout(4, 2, 150, 8), layout(4, 2, 153, 8),  layout(4, 2, 156, 16),   layout(4, 2, 151, 8),
+        layout(4, 2, 0, 8),   layout(4, 2, 7, 10, 1), layout(4, 2, 9, 8),  // user defined, colour difference, composite
     };
     for (const Layout& l : cases) {
         imFileInfoRec8 info{};
@@ -393,7 +394,7 @@ TEST_F(PremiereImport, FailuresOnTheWayToAFrame) {
     EXPECT_EQ(imNoErr, frame(id, 8, 8, k16, &f));
 
     // A file cut short inside its image data.
-    std::vector<uint8_t> bytes = kestrix_test::readFile(path);
+    std::vector<uint8_t> bytes = kestrix::test::readFile(path);
     bytes.resize(bytes.size() - 40);
     id = openAndDescribe(write(bytes, "cut.dpx"), &info);
     EXPECT_EQ(imFrameErr, frame(id, 8, 8, k16, &f));
@@ -493,20 +494,20 @@ TEST_F(PremiereImport, PropertiesLineOnlyWhenItFits) {
 TEST_F(PremiereImport, CopyMoveAndDelete) {
     const Layout l = layout(2, 2, 50, 8);
     const std::string source = write(l, fixture::rampSamples(l), {}, "a.dpx");
-    const std::vector<uint8_t> bytes = kestrix_test::readFile(source);
+    const std::vector<uint8_t> bytes = kestrix::test::readFile(source);
     const std::string copy = dir.file("b.dpx");
     EXPECT_EQ(imNoErr, host->saveFile(source, copy, false));
-    EXPECT_EQ(kestrix_test::readFile(copy), bytes);
+    EXPECT_EQ(kestrix::test::readFile(copy), bytes);
     // A copy never replaces a file.
-    kestrix_test::writeFile(copy, {1, 2, 3});
+    kestrix::test::writeFile(copy, {1, 2, 3});
     EXPECT_EQ(imSaveErr, host->saveFile(source, copy, false));
-    EXPECT_EQ(kestrix_test::readFile(copy), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(kestrix::test::readFile(copy), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(imSaveErr, host->saveFile(dir.file("missing.dpx"), dir.file("c.dpx"), false));
 
     const std::string moved = dir.file("moved.dpx");
     EXPECT_EQ(imNoErr, host->saveFile(source, moved, true));
     EXPECT_FALSE(std::filesystem::exists(source));
-    EXPECT_EQ(kestrix_test::readFile(moved), bytes);
+    EXPECT_EQ(kestrix::test::readFile(moved), bytes);
     EXPECT_EQ(imSaveErr, host->saveFile(source, dir.file("d.dpx"), true));
 
     EXPECT_EQ(imNoErr, host->deleteFile(moved));

@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace kestrix_test::premiere;
+using namespace kestrix::test::premiere;
 
 struct Case {
     int bitDepth;
@@ -41,11 +41,11 @@ TEST_P(PremiereInterop, FfmpegReadsTheRenderedSamples) {
     ASSERT_EQ(exportReturn_ErrNone, exportAt(0, "frame.dpx", &file)) << joined(file.problems);
     const int components = c.alpha ? 4 : 3;
     std::string log;
-    const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(
-        dir.file("frame.dpx"), kestrix_test::ffmpegSampleFormat(c.bitDepth, components), &log);
+    const std::vector<uint8_t> raw = kestrix::test::ffmpegDecode(
+        dir.file("frame.dpx"), kestrix::test::ffmpegSampleFormat(c.bitDepth, components), &log);
     ASSERT_FALSE(raw.empty()) << log;
     const std::vector<uint32_t> decoded =
-        kestrix_test::ffmpegSamples(c.bitDepth, components, size_t(p.width) * p.height, raw);
+        kestrix::test::ffmpegSamples(c.bitDepth, components, size_t(p.width) * p.height, raw);
     EXPECT_EQ(decoded, expectedSamples(rendered(p, c.bitDepth > 8, c.alpha), c.bitDepth, c.alpha));
 }
 

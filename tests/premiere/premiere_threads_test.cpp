@@ -32,16 +32,16 @@
 
 namespace {
 
-namespace fixture = kestrix_test::fixture;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
-using kestrix_host::HostMemory;
+using kestrix::host::HostMemory;
 
 constexpr char kOwner[] = "plug-in";
 
 // ---- the host ----
 
 HostMemory* memory = nullptr;
-kestrix_host::SuiteRegistry* registry = nullptr;
+kestrix::host::SuiteRegistry* registry = nullptr;
 
 struct HostFrame {
     PrPixelFormat format;
@@ -148,7 +148,7 @@ std::string importRepeatedly(xImportEntryProc entry, imStdParms* stdParms, const
             for (uint32_t y = 0; y < job.layout.height && failure.empty(); ++y) {
                 const char* row = frame->pixels + int64_t(frame->height - 1 - int32_t(y)) * frame->rowBytes;
                 for (uint32_t x = 0; x < job.layout.width && failure.empty(); ++x) {
-                    const auto want = kestrix_test::premiere::expectedPixel(job.layout, job.samples,
+                    const auto want = kestrix::test::premiere::expectedPixel(job.layout, job.samples,
                                                                             size_t(y) * job.layout.width + x, sixteen);
                     for (int c = 0; c < 4; ++c) {
                         uint16_t got;
@@ -168,7 +168,7 @@ std::string importRepeatedly(xImportEntryProc entry, imStdParms* stdParms, const
 
 TEST(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
     HostMemory hostMemory;
-    kestrix_host::SuiteRegistry suites(hostMemory);
+    kestrix::host::SuiteRegistry suites(hostMemory);
     memory = &hostMemory;
     registry = &suites;
     suites.add(kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion, &appInfoSuite);
@@ -177,7 +177,7 @@ TEST(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
     imPluginSuites pluginSuites{kPrPluginInterfaceVersion, &memoryFuncs, &utilFuncs};
     imStdParms stdParms{kPrImporterInterfaceVersion, &pluginSuites};
 
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     std::vector<Job> jobs;
     const struct {
         uint8_t descriptor, bitDepth;
@@ -198,11 +198,11 @@ TEST(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
         job.format = kinds[i].format;
         job.samples = fixture::randomSamples(job.layout, uint32_t(i) + 1);
         job.path = dir.file("file" + std::to_string(i) + ".dpx");
-        kestrix_test::writeFile(job.path, fixture::file(job.layout, job.samples));
+        kestrix::test::writeFile(job.path, fixture::file(job.layout, job.samples));
         jobs.push_back(std::move(job));
     }
 
-    kestrix_host::PluginLibrary plugin(KESTRIX_PREMIERE_PLUGIN);
+    kestrix::host::PluginLibrary plugin(KESTRIX_PREMIERE_PLUGIN);
     const auto entry = plugin.entryPoint<xImportEntryProc>(kPrImporterEntryName);
     ASSERT_NE(entry, nullptr);
     imImportInfoRec init{};

@@ -8,7 +8,7 @@
 
 namespace {
 
-namespace pr = kestrix_host::premiere;
+namespace pr = kestrix::host::premiere;
 
 exNewParamInfo newParam(const char* identifier, exParamType type) {
     exNewParamInfo p{};

@@ -27,9 +27,9 @@
 
 namespace {
 
-namespace pr = kestrix_host::premiere;
+namespace pr = kestrix::host::premiere;
 using PngImage = kestrix::png::Image;
-using kestrix_test::TempDir;
+using kestrix::test::TempDir;
 
 bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
     for (const std::string& line : lines)
@@ -60,7 +60,7 @@ protected:
         std::vector<uint8_t> bytes(8);
         std::memcpy(bytes.data(), &width, 4);
         std::memcpy(bytes.data() + 4, &height, 4);
-        kestrix_test::writeFile(path, bytes);
+        kestrix::test::writeFile(path, bytes);
         return path;
     }
 
@@ -104,7 +104,7 @@ struct Written {
 };
 
 Written readWritten(const std::string& path) {
-    const std::vector<uint8_t> bytes = kestrix_test::readFile(path);
+    const std::vector<uint8_t> bytes = kestrix::test::readFile(path);
     Written w;
     if (bytes.size() < kFixtureHeaderValues * 4) return w;
     w.header.resize(kFixtureHeaderValues);
@@ -135,7 +135,7 @@ TEST(PremiereHostLoading, NeedsTheImporterResourceAndEntryPoint) {
         try {
             pr::PremiereHost host(c.library);
             ADD_FAILURE() << "loaded";
-        } catch (const kestrix_host::HostError& e) {
+        } catch (const kestrix::host::HostError& e) {
             EXPECT_NE(std::string(e.what()).find(c.why), std::string::npos) << e.what();
         }
     }
@@ -151,7 +151,7 @@ TEST_F(PremiereHostTest, OffersEachSuiteAtItsNameAndVersionOnly) {
         {kPrSDKPPixSuite, 1},             {kPrSDKTimeSuite, 1},         {kPrSDKMemoryManagerSuite, 3},
         {kPrSDKWindowSuite, 1},           {kPrSDKAppInfoSuite, 1},
     };
-    kestrix_host::SuiteRegistry& registry = host->suites();
+    kestrix::host::SuiteRegistry& registry = host->suites();
     for (const pr::SuiteName& s : suites) {
         SCOPED_TRACE(s.name);
         const void* table = nullptr;
@@ -190,7 +190,7 @@ TEST_F(PremiereHostTest, InitHearsTheApplicationCode) {
             EXPECT_EQ(kFixtureFileType, info.importerType);
             EXPECT_EQ(1, info.avoidAudioConform) << "a field the plug-in does not set keeps the host's value";
         }
-        const std::vector<kestrix_host::SuiteUse> uses = host->suites().uses();
+        const std::vector<kestrix::host::SuiteUse> uses = host->suites().uses();
         ASSERT_EQ(1u, uses.size());
         EXPECT_EQ(c.appInfoMissing ? 1 : 0, uses[0].refused);
         EXPECT_TRUE(host->suites().allReleased());
@@ -303,7 +303,7 @@ TEST_F(PremiereHostTest, RendersThePictureInEitherFormatBottomUp) {
             for (uint32_t x = 0; x < 3; ++x) {
                 uint32_t host[4];  // R, G, B, A in the host's range
                 for (int k = 0; k < 4; ++k) {
-                    const uint16_t v = picture.sample((size_t(y) * picture.width + x) * size_t(picture.channels) + size_t(k));
+                    const uint16_t v = picture.at(x, y, k);
                     host[k] = sixteen ? kestrix::plugin::toHost16(v) : v >> 8;
                 }
                 if (c.composite) {
@@ -341,7 +341,7 @@ TEST_F(PremiereHostTest, RendersAtTheSizeAndAspectAsked) {
     EXPECT_EQ(11u, w.header[kFixtureParDenominator]);
     for (uint32_t y = 0; y < 16; ++y)
         for (uint32_t x = 0; x < 16; ++x)
-            EXPECT_EQ(picture.sample((size_t(y / 8) * picture.width + x / 8) * size_t(picture.channels)), w.rows[((15 - y) * 16 + x) * 4 + 2]) << x << "," << y;
+            EXPECT_EQ(picture.at(x / 8, y / 8, 0), w.rows[((15 - y) * 16 + x) * 4 + 2]) << x << "," << y;
 }
 
 TEST_F(PremiereHostTest, TicksPerSecondIsTheHostsSetting) {

@@ -1,6 +1,6 @@
 #include "tests/support/ffmpeg_samples.h"
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 std::string ffmpegSampleFormat(int bitDepth, int components) {
     switch (bitDepth) {
@@ -33,4 +33,4 @@ std::vector<uint32_t> ffmpegSamples(int bitDepth, int components, size_t pixels,
     return v;
 }
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

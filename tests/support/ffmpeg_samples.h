@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 // ffmpeg's pixel format holding samples of `bitDepth` bits unscaled, for
 // 1 (grey), 3 (RGB) or 4 (RGBA) components.
@@ -18,4 +18,4 @@ std::string ffmpegSampleFormat(int bitDepth, int components);
 // that of so many samples.
 std::vector<uint32_t> ffmpegSamples(int bitDepth, int components, size_t pixels, const std::vector<uint8_t>& raw);
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test
