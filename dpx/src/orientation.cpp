@@ -1,0 +1,244 @@
+#include "internal/orientation.h"
+
+#include <IlmThreadPool.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "dpx/header_record.h"
+#include "internal/task_sync.h"
+
+namespace dpx {
+
+bool storedRegion(const OrientationMapping& mapping, const Region& picture, uint32_t width,
+                  uint32_t height, Region& stored) {
+    // Coordinates along a stored line and across the lines, in the picture.
+    const bool t = mapping.transposed;
+    const int64_t along0 = t ? picture.top : picture.left;
+    const int64_t along1 = t ? picture.bottom : picture.right;
+    const int64_t across0 = t ? picture.left : picture.top;
+    const int64_t across1 = t ? picture.right : picture.bottom;
+    const int64_t lastPixel = static_cast<int64_t>(t ? height : width) - 1;  // pixelsPerLine - 1
+    const int64_t lastLine = static_cast<int64_t>(t ? width : height) - 1;   // linesPerElement - 1
+    const int64_t left = mapping.pixelsReversed ? lastPixel - along1 : along0;
+    const int64_t right = mapping.pixelsReversed ? lastPixel - along0 : along1;
+    const int64_t top = mapping.linesReversed ? lastLine - across1 : across0;
+    const int64_t bottom = mapping.linesReversed ? lastLine - across0 : across1;
+    if (left < 0 || top < 0 || right > INT32_MAX || bottom > INT32_MAX) return false;
+    stored = {static_cast<int32_t>(left), static_cast<int32_t>(top), static_cast<int32_t>(right),
+              static_cast<int32_t>(bottom)};
+    return true;
+}
+
+namespace {
+
+// Pixels handed to one task of a band's turning round.
+constexpr size_t kTaskBytes = size_t(256) << 10;
+// Picture columns a transposition writes before it moves to the next row.
+constexpr size_t kTileColumns = 64;
+
+// One band turned round: what its tasks share.
+struct BandTurn;
+using TurnKernel = void (*)(const BandTurn& turn, size_t first, size_t end);
+
+struct BandTurn {
+    unsigned char* out;       // the band's rows in the caller's buffer
+    const unsigned char* in;  // the band as stored: scratch when transposed, else `out`
+    size_t rows;              // picture rows of the band
+    size_t columns;           // picture columns
+    size_t pixel;             // bytes per pixel: its components stay in file order
+    bool pixelsReversed;
+    bool linesReversed;
+    TurnKernel kernel;        // over units first to end - 1
+    size_t units;             // rows, or pairs of rows for a flip
+    size_t unitBytes;
+};
+
+// N: bytes per pixel, or 0 for the band's own count.
+template <size_t N>
+inline size_t pixelBytes(const BandTurn& turn) {
+    return N ? N : turn.pixel;
+}
+
+// A pixel is at most 8 components of 8 bytes.
+constexpr size_t kMaxPixelBytes = 64;
+
+template <size_t N>
+inline void swapPixels(unsigned char* a, unsigned char* b, size_t n) {
+    unsigned char t[N ? N : kMaxPixelBytes];
+    std::memcpy(t, a, N ? N : n);
+    std::memcpy(a, b, N ? N : n);
+    std::memcpy(b, t, N ? N : n);
+}
+
+// Row a, left to right, exchanged with row b, right to left; a == b mirrors it.
+template <size_t N>
+inline void exchangeMirrored(unsigned char* a, unsigned char* b, size_t columns, size_t n) {
+    const size_t pairs = a == b ? columns / 2 : columns;
+    for (size_t j = 0; j < pairs; ++j) swapPixels<N>(a + j * n, b + (columns - 1 - j) * n, n);
+}
+
+inline void exchangeRows(unsigned char* a, unsigned char* b, size_t bytes) {
+    unsigned char t[1024];
+    for (size_t at = 0; at < bytes; at += sizeof t) {
+        const size_t k = std::min(sizeof t, bytes - at);
+        std::memcpy(t, a + at, k);
+        std::memcpy(a + at, b + at, k);
+        std::memcpy(b + at, t, k);
+    }
+}
+
+// Rows first to end - 1, each mirrored in place.
+template <size_t N>
+void mirrorRows(const BandTurn& turn, size_t first, size_t end) {
+    const size_t n = pixelBytes<N>(turn);
+    for (size_t i = first; i < end; ++i) {
+        unsigned char* row = turn.out + i * turn.columns * n;
+        exchangeMirrored<N>(row, row, turn.columns, n);
+    }
+}
+
+// Row pairs first to end - 1: row i changes places with row rows - 1 - i,
+// mirrored too when the pixels run reversed.
+template <size_t N>
+void flipRows(const BandTurn& turn, size_t first, size_t end) {
+    const size_t n = pixelBytes<N>(turn);
+    const size_t rowBytes = turn.columns * n;
+    for (size_t i = first; i < end; ++i) {
+        unsigned char* a = turn.out + i * rowBytes;
+        unsigned char* b = turn.out + (turn.rows - 1 - i) * rowBytes;
+        if (turn.pixelsReversed)
+            exchangeMirrored<N>(a, b, turn.columns, n);
+        else if (a != b)
+            exchangeRows(a, b, rowBytes);
+    }
+}
+
+// Picture rows first to end - 1 from the stored band: stored line k holds
+// picture column k (the last first when the lines run reversed), pixel i of
+// it picture row i (the last first when the pixels run reversed).
+template <size_t N>
+void transposeRows(const BandTurn& turn, size_t first, size_t end) {
+    const size_t n = pixelBytes<N>(turn);
+    const size_t lineBytes = turn.rows * n;  // a stored line of the band
+    for (size_t j0 = 0; j0 < turn.columns; j0 += kTileColumns) {
+        const size_t j1 = std::min(turn.columns, j0 + kTileColumns);
+        for (size_t i = first; i < end; ++i) {
+            const size_t pixel = turn.pixelsReversed ? turn.rows - 1 - i : i;
+            const unsigned char* from = turn.in + pixel * n;
+            unsigned char* to = turn.out + (i * turn.columns + j0) * n;
+            for (size_t j = j0; j < j1; ++j, to += n) {
+                const size_t line = turn.linesReversed ? turn.columns - 1 - j : j;
+                std::memcpy(to, from + line * lineBytes, n);
+            }
+        }
+    }
+}
+
+enum class Turn { Mirror, Flip, Transpose };
+
+template <size_t N>
+TurnKernel kernelOf(Turn turn) {
+    switch (turn) {
+    case Turn::Mirror: return &mirrorRows<N>;
+    case Turn::Flip: return &flipRows<N>;
+    default: return &transposeRows<N>;
+    }
+}
+
+// Fixed-size copies for the pixel sizes of 1, 3 and 4 components.
+TurnKernel kernelFor(Turn turn, size_t pixel) {
+    switch (pixel) {
+    case 1: return kernelOf<1>(turn);
+    case 2: return kernelOf<2>(turn);
+    case 3: return kernelOf<3>(turn);
+    case 4: return kernelOf<4>(turn);
+    case 6: return kernelOf<6>(turn);
+    case 8: return kernelOf<8>(turn);
+    case 12: return kernelOf<12>(turn);
+    case 16: return kernelOf<16>(turn);
+    case 24: return kernelOf<24>(turn);
+    case 32: return kernelOf<32>(turn);
+    default: return kernelOf<0>(turn);
+    }
+}
+
+class BandTurnTask : public IlmThread::Task {
+public:
+    BandTurnTask(IlmThread::TaskGroup* group, const BandTurn& turn, size_t first, size_t end)
+        : IlmThread::Task(group), turn_(turn), first_(first), end_(end) {}
+
+    void execute() override {
+        turn_.kernel(turn_, first_, end_);
+        taskFinished(_group);
+    }
+
+private:
+    const BandTurn& turn_;
+    size_t first_, end_;
+};
+
+// Runs the turn over its units in tasks of about kTaskBytes and waits.
+void turnBand(const BandTurn& turn) {
+    const size_t perTask = std::max<size_t>(1, kTaskBytes / std::max<size_t>(1, turn.unitBytes));
+    uintptr_t token;  // names the group after its wait
+    {
+        IlmThread::TaskGroup group;
+        token = reinterpret_cast<uintptr_t>(&group);
+        for (size_t first = 0; first < turn.units; first += perTask)
+            IlmThread::ThreadPool::addGlobalTask(
+                new BandTurnTask(&group, turn, first, std::min(turn.units, first + perTask)));
+    }  // waits for every task
+    groupFinished(token);
+}
+
+}  // namespace
+
+ReadError decodeSeen(const HeaderRecord& header, int32_t element, SampleType type,
+                     const Region& region, void* buffer, const StoredDecoder& stored,
+                     size_t bandBytes) {
+    const OrientationMapping mapping = orientationMapping(header.imageOrientation);
+    if (mapping.asStored()) return stored.decode(region, buffer);
+
+    // The caller's buffer holds the region: none of these sizes overflows.
+    const size_t pixel = static_cast<size_t>(header.componentCount(element)) *
+                         static_cast<size_t>(HeaderRecord::sampleTypeSize(type));
+    const size_t columns = static_cast<size_t>(region.right) - static_cast<size_t>(region.left) + 1;
+    const size_t rows = static_cast<size_t>(region.bottom) - static_cast<size_t>(region.top) + 1;
+    const size_t rowBytes = columns * pixel;
+    const size_t bandRows = std::min(rows, std::max<size_t>(1, bandBytes / rowBytes));
+
+    BandTurn turn{};
+    turn.columns = columns;
+    turn.pixel = pixel;
+    turn.pixelsReversed = mapping.pixelsReversed;
+    turn.linesReversed = mapping.linesReversed;
+    const Turn kind = mapping.transposed    ? Turn::Transpose
+                      : mapping.linesReversed ? Turn::Flip
+                                              : Turn::Mirror;
+    turn.kernel = kernelFor(kind, pixel);
+    std::unique_ptr<unsigned char[]> scratch;
+    if (mapping.transposed) scratch.reset(new unsigned char[bandRows * rowBytes]);
+
+    unsigned char* out = static_cast<unsigned char*>(buffer);
+    for (size_t done = 0; done < rows; done += bandRows) {
+        const size_t n = std::min(bandRows, rows - done);
+        const Region band{region.left, region.top + static_cast<int32_t>(done), region.right,
+                          region.top + static_cast<int32_t>(done + n - 1)};
+        Region inStore;
+        if (!storedRegion(mapping, band, header.imageWidth(), header.imageHeight(), inStore))
+            return ReadError::SizeTooLarge;
+        turn.out = out + done * rowBytes;
+        unsigned char* decoded = mapping.transposed ? scratch.get() : turn.out;
+        if (const ReadError e = stored.decode(inStore, decoded); e != ReadError::None) return e;
+        turn.in = decoded;
+        turn.rows = n;
+        turn.units = kind == Turn::Flip ? (n + 1) / 2 : n;
+        turn.unitBytes = kind == Turn::Flip ? 2 * rowBytes : rowBytes;
+        turnBand(turn);
+    }
+    return ReadError::None;
+}
+
+}  // namespace dpx
