@@ -32,23 +32,22 @@ protected:
 };
 
 // At most this many bytes of the picture are decoded at a time: the scratch
-// buffer of a transposed orientation, and the rows a flip turns round at once.
+// band of a transposed orientation, and the rows a flip turns round at once.
 constexpr size_t kSeenBandBytes = size_t(8) << 20;
 
 // Decodes `region` (normalised, inside the picture) of element `element` as
 // seen into `buffer` as samples of `type`. The picture as stored goes to
 // `stored` at once, with no copy. Otherwise the region is taken in bands of
-// whole picture rows, top band first, each at most `bandBytes` (one row at
-// least):
-// - mirrors and flips (codes 1 to 3) decode the band's stored lines straight
-//   into its place in `buffer` and turn them round there;
-// - transpositions (codes 4 to 7) decode them into a scratch band, then
-//   transpose it into place.
+// whole stored lines, each at most `bandBytes` (one line at least):
+// - mirrors and flips (codes 1 to 3): bands of picture rows, top band first,
+//   decoded straight into their place in `buffer` and turned round there;
+// - transpositions (codes 4 to 7): bands of picture columns, leftmost band
+//   first, decoded into a scratch band and transposed into place.
 // The turning round runs as tasks on the global pool. After a failure the
-// bands above the failing one are complete and the ones below it untouched;
+// bands before the failing one are complete and the ones after it untouched;
 // the failing band is untouched when transposed, and holds what was read of
-// it, as stored, after a mirror or flip. Throws std::bad_alloc for the
-// scratch band or a task.
+// it, unturned, after a mirror or flip. Throws std::bad_alloc for the scratch
+// band or a task.
 ReadError decodeSeen(const HeaderRecord& header, int32_t element, SampleType type,
                      const Region& region, void* buffer, const StoredDecoder& stored,
                      size_t bandBytes = kSeenBandBytes);

@@ -33,26 +33,30 @@ bool storedRegion(const OrientationMapping& mapping, const Region& picture, uint
 
 namespace {
 
-// Pixels handed to one task of a band's turning round.
+// Bytes of the picture handed to one task of a band's turning round.
 constexpr size_t kTaskBytes = size_t(256) << 10;
-// Picture columns a transposition writes before it moves to the next row.
-constexpr size_t kTileColumns = 64;
+// Side of the blocks a transposition copies, in pixels: the block's lines
+// and rows stay in the cache while it is copied.
+constexpr size_t kBlock = 32;
+// A pixel is at most 8 components of 8 bytes.
+constexpr size_t kMaxPixelBytes = 64;
 
 // One band turned round: what its tasks share.
 struct BandTurn;
 using TurnKernel = void (*)(const BandTurn& turn, size_t first, size_t end);
 
 struct BandTurn {
-    unsigned char* out;       // the band's rows in the caller's buffer
-    const unsigned char* in;  // the band as stored: scratch when transposed, else `out`
+    unsigned char* out;       // the band's first pixel in the caller's buffer
+    size_t outStride;         // bytes from one picture row to the next
     size_t rows;              // picture rows of the band
-    size_t columns;           // picture columns
+    size_t columns;           // picture columns of the band
     size_t pixel;             // bytes per pixel: its components stay in file order
+    const unsigned char* in;  // transposed: the band's stored lines, one per column
     bool pixelsReversed;
     bool linesReversed;
     TurnKernel kernel;        // over units first to end - 1
-    size_t units;             // rows, or pairs of rows for a flip
-    size_t unitBytes;
+    size_t units;             // picture rows, or pairs of rows for a flip
+    size_t unitsPerTask;
 };
 
 // N: bytes per pixel, or 0 for the band's own count.
@@ -60,9 +64,6 @@ template <size_t N>
 inline size_t pixelBytes(const BandTurn& turn) {
     return N ? N : turn.pixel;
 }
-
-// A pixel is at most 8 components of 8 bytes.
-constexpr size_t kMaxPixelBytes = 64;
 
 template <size_t N>
 inline void swapPixels(unsigned char* a, unsigned char* b, size_t n) {
@@ -94,7 +95,7 @@ template <size_t N>
 void mirrorRows(const BandTurn& turn, size_t first, size_t end) {
     const size_t n = pixelBytes<N>(turn);
     for (size_t i = first; i < end; ++i) {
-        unsigned char* row = turn.out + i * turn.columns * n;
+        unsigned char* row = turn.out + i * turn.outStride;
         exchangeMirrored<N>(row, row, turn.columns, n);
     }
 }
@@ -104,33 +105,35 @@ void mirrorRows(const BandTurn& turn, size_t first, size_t end) {
 template <size_t N>
 void flipRows(const BandTurn& turn, size_t first, size_t end) {
     const size_t n = pixelBytes<N>(turn);
-    const size_t rowBytes = turn.columns * n;
     for (size_t i = first; i < end; ++i) {
-        unsigned char* a = turn.out + i * rowBytes;
-        unsigned char* b = turn.out + (turn.rows - 1 - i) * rowBytes;
+        unsigned char* a = turn.out + i * turn.outStride;
+        unsigned char* b = turn.out + (turn.rows - 1 - i) * turn.outStride;
         if (turn.pixelsReversed)
             exchangeMirrored<N>(a, b, turn.columns, n);
         else if (a != b)
-            exchangeRows(a, b, rowBytes);
+            exchangeRows(a, b, turn.columns * n);
     }
 }
 
-// Picture rows first to end - 1 from the stored band: stored line k holds
-// picture column k (the last first when the lines run reversed), pixel i of
-// it picture row i (the last first when the pixels run reversed).
+// Picture rows first to end - 1 of the band's columns, from its stored
+// lines: line k holds column k (the last first when the lines run
+// reversed), its pixel i row i (the last first when the pixels run reversed).
 template <size_t N>
 void transposeRows(const BandTurn& turn, size_t first, size_t end) {
     const size_t n = pixelBytes<N>(turn);
-    const size_t lineBytes = turn.rows * n;  // a stored line of the band
-    for (size_t j0 = 0; j0 < turn.columns; j0 += kTileColumns) {
-        const size_t j1 = std::min(turn.columns, j0 + kTileColumns);
-        for (size_t i = first; i < end; ++i) {
-            const size_t pixel = turn.pixelsReversed ? turn.rows - 1 - i : i;
-            const unsigned char* from = turn.in + pixel * n;
-            unsigned char* to = turn.out + (i * turn.columns + j0) * n;
-            for (size_t j = j0; j < j1; ++j, to += n) {
+    const size_t lineBytes = turn.rows * n;
+    for (size_t i0 = first; i0 < end; i0 += kBlock) {
+        const size_t i1 = std::min(end, i0 + kBlock);
+        for (size_t j0 = 0; j0 < turn.columns; j0 += kBlock) {
+            const size_t j1 = std::min(turn.columns, j0 + kBlock);
+            for (size_t j = j0; j < j1; ++j) {
                 const size_t line = turn.linesReversed ? turn.columns - 1 - j : j;
-                std::memcpy(to, from + line * lineBytes, n);
+                const unsigned char* from = turn.in + line * lineBytes;
+                unsigned char* to = turn.out + j * n;
+                for (size_t i = i0; i < i1; ++i) {
+                    const size_t pixel = turn.pixelsReversed ? turn.rows - 1 - i : i;
+                    std::memcpy(to + i * turn.outStride, from + pixel * n, n);
+                }
             }
         }
     }
@@ -179,18 +182,78 @@ private:
     size_t first_, end_;
 };
 
-// Runs the turn over its units in tasks of about kTaskBytes and waits.
+// Runs the turn over its units in tasks and waits for them.
 void turnBand(const BandTurn& turn) {
-    const size_t perTask = std::max<size_t>(1, kTaskBytes / std::max<size_t>(1, turn.unitBytes));
     uintptr_t token;  // names the group after its wait
     {
         IlmThread::TaskGroup group;
         token = reinterpret_cast<uintptr_t>(&group);
-        for (size_t first = 0; first < turn.units; first += perTask)
+        for (size_t first = 0; first < turn.units; first += turn.unitsPerTask)
             IlmThread::ThreadPool::addGlobalTask(
-                new BandTurnTask(&group, turn, first, std::min(turn.units, first + perTask)));
+                new BandTurnTask(&group, turn, first, std::min(turn.units, first + turn.unitsPerTask)));
     }  // waits for every task
     groupFinished(token);
+}
+
+// Units of `unitBytes` bytes each task takes: about kTaskBytes, in whole
+// multiples of `multiple`.
+size_t unitsPerTask(size_t unitBytes, size_t multiple) {
+    const size_t units = std::max<size_t>(1, kTaskBytes / std::max<size_t>(1, unitBytes));
+    return (units + multiple - 1) / multiple * multiple;
+}
+
+// Mirrors and flips: bands of whole rows, decoded in place, turned there.
+ReadError turnRowBands(const HeaderRecord& header, const OrientationMapping& mapping,
+                       const Region& region, unsigned char* out, const StoredDecoder& stored,
+                       BandTurn& turn, size_t bandBytes) {
+    const size_t rowBytes = turn.columns * turn.pixel;
+    const size_t rows = static_cast<size_t>(region.bottom) - static_cast<size_t>(region.top) + 1;
+    const size_t bandRows = std::min(rows, std::max<size_t>(1, bandBytes / rowBytes));
+    const bool flip = mapping.linesReversed;
+    turn.kernel = kernelFor(flip ? Turn::Flip : Turn::Mirror, turn.pixel);
+    turn.unitsPerTask = unitsPerTask(flip ? 2 * rowBytes : rowBytes, 1);
+    for (size_t done = 0; done < rows; done += bandRows) {
+        const size_t n = std::min(bandRows, rows - done);
+        const Region band{region.left, region.top + static_cast<int32_t>(done), region.right,
+                          region.top + static_cast<int32_t>(done + n - 1)};
+        Region inStore;
+        if (!storedRegion(mapping, band, header.imageWidth(), header.imageHeight(), inStore))
+            return ReadError::SizeTooLarge;
+        turn.out = out + done * rowBytes;
+        if (const ReadError e = stored.decode(inStore, turn.out); e != ReadError::None) return e;
+        turn.rows = n;
+        turn.units = flip ? (n + 1) / 2 : n;
+        turnBand(turn);
+    }
+    return ReadError::None;
+}
+
+// Transpositions: bands of whole columns, one stored line each, decoded into
+// a scratch band and transposed into place.
+ReadError transposeColumnBands(const HeaderRecord& header, const OrientationMapping& mapping,
+                               const Region& region, unsigned char* out,
+                               const StoredDecoder& stored, BandTurn& turn, size_t bandBytes) {
+    const size_t columns = turn.columns;
+    const size_t lineBytes = turn.rows * turn.pixel;  // a stored line of the region
+    const size_t bandColumns = std::min(columns, std::max<size_t>(1, bandBytes / lineBytes));
+    std::unique_ptr<unsigned char[]> scratch(new unsigned char[bandColumns * lineBytes]);
+    turn.in = scratch.get();
+    turn.kernel = kernelFor(Turn::Transpose, turn.pixel);
+    turn.units = turn.rows;
+    for (size_t done = 0; done < columns; done += bandColumns) {
+        const size_t n = std::min(bandColumns, columns - done);
+        const Region band{region.left + static_cast<int32_t>(done), region.top,
+                          region.left + static_cast<int32_t>(done + n - 1), region.bottom};
+        Region inStore;
+        if (!storedRegion(mapping, band, header.imageWidth(), header.imageHeight(), inStore))
+            return ReadError::SizeTooLarge;
+        if (const ReadError e = stored.decode(inStore, scratch.get()); e != ReadError::None) return e;
+        turn.out = out + done * turn.pixel;
+        turn.columns = n;
+        turn.unitsPerTask = unitsPerTask(n * turn.pixel, kBlock);
+        turnBand(turn);
+    }
+    return ReadError::None;
 }
 
 }  // namespace
@@ -202,43 +265,18 @@ ReadError decodeSeen(const HeaderRecord& header, int32_t element, SampleType typ
     if (mapping.asStored()) return stored.decode(region, buffer);
 
     // The caller's buffer holds the region: none of these sizes overflows.
-    const size_t pixel = static_cast<size_t>(header.componentCount(element)) *
-                         static_cast<size_t>(HeaderRecord::sampleTypeSize(type));
-    const size_t columns = static_cast<size_t>(region.right) - static_cast<size_t>(region.left) + 1;
-    const size_t rows = static_cast<size_t>(region.bottom) - static_cast<size_t>(region.top) + 1;
-    const size_t rowBytes = columns * pixel;
-    const size_t bandRows = std::min(rows, std::max<size_t>(1, bandBytes / rowBytes));
-
     BandTurn turn{};
-    turn.columns = columns;
-    turn.pixel = pixel;
+    turn.pixel = static_cast<size_t>(header.componentCount(element)) *
+                 static_cast<size_t>(HeaderRecord::sampleTypeSize(type));
+    turn.columns = static_cast<size_t>(region.right) - static_cast<size_t>(region.left) + 1;
+    turn.rows = static_cast<size_t>(region.bottom) - static_cast<size_t>(region.top) + 1;
+    turn.outStride = turn.columns * turn.pixel;
     turn.pixelsReversed = mapping.pixelsReversed;
     turn.linesReversed = mapping.linesReversed;
-    const Turn kind = mapping.transposed    ? Turn::Transpose
-                      : mapping.linesReversed ? Turn::Flip
-                                              : Turn::Mirror;
-    turn.kernel = kernelFor(kind, pixel);
-    std::unique_ptr<unsigned char[]> scratch;
-    if (mapping.transposed) scratch.reset(new unsigned char[bandRows * rowBytes]);
-
     unsigned char* out = static_cast<unsigned char*>(buffer);
-    for (size_t done = 0; done < rows; done += bandRows) {
-        const size_t n = std::min(bandRows, rows - done);
-        const Region band{region.left, region.top + static_cast<int32_t>(done), region.right,
-                          region.top + static_cast<int32_t>(done + n - 1)};
-        Region inStore;
-        if (!storedRegion(mapping, band, header.imageWidth(), header.imageHeight(), inStore))
-            return ReadError::SizeTooLarge;
-        turn.out = out + done * rowBytes;
-        unsigned char* decoded = mapping.transposed ? scratch.get() : turn.out;
-        if (const ReadError e = stored.decode(inStore, decoded); e != ReadError::None) return e;
-        turn.in = decoded;
-        turn.rows = n;
-        turn.units = kind == Turn::Flip ? (n + 1) / 2 : n;
-        turn.unitBytes = kind == Turn::Flip ? 2 * rowBytes : rowBytes;
-        turnBand(turn);
-    }
-    return ReadError::None;
+    return mapping.transposed
+               ? transposeColumnBands(header, mapping, region, out, stored, turn, bandBytes)
+               : turnRowBands(header, mapping, region, out, stored, turn, bandBytes);
 }
 
 }  // namespace dpx

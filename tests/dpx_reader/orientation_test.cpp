@@ -262,26 +262,33 @@ TEST(Orientation, LargeBandsSplitAmongTasks) {
     }
 }
 
-// A failure in the third band: the two bands above it are in place, the
-// ones below it untouched (and the failing one, into which nothing was read).
+// A failure in the third band: the two bands before it are in place, the
+// ones after it untouched (and the failing one, into which nothing was read).
+// Mirrors and flips take bands of rows, transpositions bands of columns.
 TEST(Orientation, FailingBandKeepsTheBandsAfterItUntouched) {
     const Layout layout = sized(9, 12);
     const size_t pixel = 3;
     const auto picture = randomPixels(layout, pixel, 9);
-    const size_t rowBytes = layout.width * pixel;
     for (uint16_t code : {1, 2, 3, 4, 5, 6, 7}) {
         SCOPED_TRACE(code);
+        const bool columns = code >= 4;
         const Layout stored = orientedLayout(layout, code);
         StoredRaster source(stored, pixel, storedPixels(layout, code, picture, pixel));
         source.failAt = 3;
         std::vector<uint8_t> out(picture.size(), 0xCD);
-        EXPECT_EQ(dpx::decodeSeen(header(stored, 0), 0, SampleType::UInt8, {0, 0, 8, 11}, out.data(), source,
-                                  4 * rowBytes),
+        // Four rows, or four columns, a band: the third is rows 8-11, or column 8.
+        const size_t band = 4 * pixel * (columns ? layout.height : layout.width);
+        EXPECT_EQ(dpx::decodeSeen(header(stored, 0), 0, SampleType::UInt8, {0, 0, 8, 11}, out.data(), source, band),
                   ReadError::StreamFailed);
         EXPECT_EQ(source.calls, 3);
-        EXPECT_TRUE(std::equal(out.begin(), out.begin() + 8 * rowBytes, picture.begin()));
-        EXPECT_EQ(std::vector<uint8_t>(out.begin() + 8 * rowBytes, out.end()),
-                  std::vector<uint8_t>(4 * rowBytes, 0xCD));
+        for (uint32_t y = 0; y < layout.height; ++y) {
+            for (uint32_t x = 0; x < layout.width; ++x) {
+                const bool done = columns ? x < 8 : y < 8;
+                const size_t at = (static_cast<size_t>(y) * layout.width + x) * pixel;
+                for (size_t k = 0; k < pixel; ++k)
+                    ASSERT_EQ(out[at + k], done ? picture[at + k] : 0xCD) << x << "," << y;
+            }
+        }
     }
 }
 

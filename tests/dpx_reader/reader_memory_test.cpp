@@ -65,3 +65,34 @@ TEST(ReaderMemory, RowBufferThatCannotBeHadThrowsWithItsReason) {
     EXPECT_TRUE(reader.decodeRegion(out.data(), SampleType::UInt8, image, 6));
     EXPECT_EQ(reader.lastError(), ReadError::None);
 }
+
+TEST(ReaderMemory, TransposingBandThatCannotBeHadThrowsWithItsReason) {
+    // Orientation 4, stored lines of 2^27 64-bit samples: one picture column
+    // is one stored line, and the band it is transposed from takes 1 GiB.
+    Layout l;
+    l.descriptor = 6;
+    l.bitDepth = 64;
+    l.width = 4;
+    l.height = 2;
+    l.orientation = 4;
+    const auto data = elementData(l, std::vector<uint64_t>(8, 0));
+    MemoryInStream stream(file(header(l, data.size()), data));
+    dpx::Reader reader;
+    reader.attachStream(&stream);
+    ASSERT_TRUE(reader.loadHeader());
+    reader.header.pixelsPerLine = uint32_t(1) << 27;
+
+    std::vector<uint8_t> out(64, 0xCD);
+    dpx::Region column{0, 0, 0, (1 << 27) - 1};
+    gRefuseLarge = true;
+    EXPECT_THROW(reader.decodeRegion(out.data(), SampleType::Float64, column, 6), std::bad_alloc);
+    gRefuseLarge = false;
+    EXPECT_EQ(reader.lastError(), ReadError::OutOfMemory);
+    EXPECT_EQ(out, std::vector<uint8_t>(64, 0xCD));
+
+    // The same reader decodes the real picture, 2 wide and 4 high, afterwards.
+    reader.header.pixelsPerLine = 4;
+    dpx::Region image{0, 0, 1, 3};
+    EXPECT_TRUE(reader.decodeRegion(out.data(), SampleType::Float64, image, 6));
+    EXPECT_EQ(reader.lastError(), ReadError::None);
+}
