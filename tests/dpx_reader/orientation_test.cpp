@@ -120,6 +120,25 @@ TEST(Orientation, QueriesAndBoundsAreThePictures) {
     }
 }
 
+// A mirrored line longer than 2^31 pixels: its first pixel seen is stored
+// where no Region reaches. Refused before anything is read.
+TEST(Orientation, StoredCornerPastARegionsReachIsRefused) {
+    Layout l = sized(4, 1);
+    l.descriptor = 6;
+    l.orientation = 1;
+    const auto data = elementData(l, randomSamples(l, 1));
+    MemoryInStream stream(file(header(l, data.size()), data));
+    dpx::Reader reader;
+    reader.attachStream(&stream);
+    ASSERT_TRUE(reader.loadHeader());
+    reader.header.pixelsPerLine = 0xC0000000u;
+    uint8_t out = 0xCD;
+    Region first{0, 0, 0, 0};
+    EXPECT_FALSE(reader.decodeRegion(&out, SampleType::UInt8, first, 6));
+    EXPECT_EQ(reader.lastError(), ReadError::SizeTooLarge);
+    EXPECT_EQ(out, 0xCD);
+}
+
 // A failed read: transposed codes leave the picture untouched (one band
 // here); the others keep the failure rule of their route.
 TEST(Orientation, FailedReadLeavesTransposedPicturesUntouched) {
