@@ -38,7 +38,7 @@ constexpr size_t kSeenBandBytes = size_t(8) << 20;
 // Decodes `region` (normalised, inside the picture) of element `element` as
 // seen into `buffer` as samples of `type`. The picture as stored goes to
 // `stored` at once, with no copy. Otherwise the region is taken in bands of
-// whole stored lines, each at most `bandBytes` (one line at least):
+// the stored lines it covers, each at most `bandBytes` (one line at least):
 // - mirrors and flips (codes 1 to 3): bands of picture rows, top band first,
 //   decoded straight into their place in `buffer` and turned round there;
 // - transpositions (codes 4 to 7): bands of picture columns, leftmost band
