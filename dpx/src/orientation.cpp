@@ -65,12 +65,15 @@ inline size_t pixelBytes(const BandTurn& turn) {
     return N ? N : turn.pixel;
 }
 
+// Both pixels are loaded before either is stored, so that fixed sizes stay
+// in registers.
 template <size_t N>
 inline void swapPixels(unsigned char* a, unsigned char* b, size_t n) {
-    unsigned char t[N ? N : kMaxPixelBytes];
-    std::memcpy(t, a, N ? N : n);
-    std::memcpy(a, b, N ? N : n);
-    std::memcpy(b, t, N ? N : n);
+    unsigned char ta[N ? N : kMaxPixelBytes], tb[N ? N : kMaxPixelBytes];
+    std::memcpy(ta, a, N ? N : n);
+    std::memcpy(tb, b, N ? N : n);
+    std::memcpy(a, tb, N ? N : n);
+    std::memcpy(b, ta, N ? N : n);
 }
 
 // Row a, left to right, exchanged with row b, right to left; a == b mirrors it.
