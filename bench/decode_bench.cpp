@@ -14,7 +14,7 @@
 
 namespace {
 
-using kestrix_bench::FrameLayout;
+using kestrix::bench::FrameLayout;
 
 // The bytes a whole-frame decode into uint16 takes, as the reader gives them;
 // 0 when the frame cannot be read.
@@ -35,7 +35,7 @@ uint64_t frameBytes(const std::string& path) {
 }
 
 void decodeFrame(benchmark::State& state, FrameLayout layout) {
-    const std::string& path = kestrix_bench::framePath(layout);
+    const std::string& path = kestrix::bench::framePath(layout);
     const uint64_t bytes = frameBytes(path);
     if (bytes == 0) {
         state.SkipWithError("cannot read the frame's header");

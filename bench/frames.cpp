@@ -10,7 +10,7 @@
 
 #include "dpx/header_record.h"
 
-namespace kestrix_bench {
+namespace kestrix::bench {
 
 namespace {
 
@@ -128,4 +128,4 @@ const std::string& framePath(FrameLayout layout) {
     return it->second;
 }
 
-}  // namespace kestrix_bench
+}  // namespace kestrix::bench

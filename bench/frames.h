@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kestrix_bench {
+namespace kestrix::bench {
 
 enum class FrameLayout {
     Filled10ABig,  // 10-bit filled method A, big-endian
@@ -23,4 +23,4 @@ const std::string& framePath(FrameLayout layout);
 
 const char* frameName(FrameLayout layout);
 
-}  // namespace kestrix_bench
+}  // namespace kestrix::bench

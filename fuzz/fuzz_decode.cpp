@@ -78,7 +78,7 @@ void decodeAll(dpx::Reader& reader) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kestrix_test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
+    kestrix::test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
     dpx::Reader reader;
     reader.attachStream(&stream);
     if (reader.loadHeader()) decodeAll(reader);

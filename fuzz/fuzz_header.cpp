@@ -8,7 +8,7 @@
 #include "tests/support/memory_streams.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    kestrix_test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
+    kestrix::test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
     dpx::HeaderRecord header;
     if (!header.readFrom(stream)) return 0;
     volatile uint64_t sink = 0;

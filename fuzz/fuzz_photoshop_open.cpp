@@ -22,14 +22,14 @@
 
 namespace {
 
-namespace ps = kestrix_host::photoshop;
+namespace ps = kestrix::host::photoshop;
 
 constexpr uint64_t kMaxDocumentBytes = uint64_t(4) << 20;  // 16-bit samples, every plane
 
 // Whether a file with this header would make a document small enough to open
 // quickly. Files whose header cannot be read are kept: they are refused early.
 bool smallEnough(const uint8_t* data, size_t size) {
-    kestrix_test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
+    kestrix::test::MemoryInStream stream(std::vector<uint8_t>(data, data + size));
     dpx::HeaderRecord h;
     if (!h.readFrom(stream)) return true;
     uint64_t planes = 0;

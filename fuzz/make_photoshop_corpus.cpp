@@ -30,7 +30,7 @@ constexpr Seed kSeeds[] = {
 };
 
 bool writeSeed(const Seed& s, const std::string& path) {
-    kestrix_test::fixture::Layout layout = kestrix_test::fixture::sized(s.width, s.height, s.bigEndian);
+    kestrix::test::fixture::Layout layout = kestrix::test::fixture::sized(s.width, s.height, s.bigEndian);
     const uint32_t top = (1u << s.bitDepth) - 1;
     layout.descriptor = s.descriptor;
     layout.bitDepth = s.bitDepth;
@@ -41,7 +41,7 @@ bool writeSeed(const Seed& s, const std::string& path) {
     layout.lowQuantity = 0.0f;
     layout.highData = top;
     layout.highQuantity = 2.048f;
-    const size_t count = size_t(s.width) * s.height * size_t(kestrix_test::fixture::components(layout));
+    const size_t count = size_t(s.width) * s.height * size_t(kestrix::test::fixture::components(layout));
     std::vector<uint16_t> wide(count);
     std::vector<uint8_t> narrow(count);
     for (size_t i = 0; i < count; ++i) {
@@ -51,7 +51,7 @@ bool writeSeed(const Seed& s, const std::string& path) {
     OutStream out;
     if (!out.open(path.c_str())) return false;
     dpx::Writer w;
-    kestrix_test::fixture::startFile(w, out, layout, s.name, "2026:12:22:08:00:00Z");
+    kestrix::test::fixture::startFile(w, out, layout, s.name, "2026:12:22:08:00:00Z");
     const bool ok = w.writeHeader() &&
                     (s.bitDepth == 8 ? w.writeElement(0, narrow.data(), dpx::SampleType::UInt8)
                                      : w.writeElement(0, wide.data(), dpx::SampleType::UInt16)) &&

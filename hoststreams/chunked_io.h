@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace kestrix_hoststreams {
+namespace kestrix::hoststreams {
 
 // The largest count handed to one read or write call.
 constexpr size_t kMaxTransfer = 0x7FFFF000u;
@@ -23,4 +23,4 @@ size_t transferInPieces(size_t bytes, Transfer transfer) {
     return done;
 }
 
-}  // namespace kestrix_hoststreams
+}  // namespace kestrix::hoststreams

@@ -63,7 +63,7 @@ void Kestrix_InStream::rewind() { seek(0, FromStart); }
 
 size_t Kestrix_InStream::read(void* buffer, size_t bytes) {
     auto* out = static_cast<char*>(buffer);
-    return kestrix_hoststreams::transferInPieces(bytes, [&](size_t offset, size_t count) -> size_t {
+    return kestrix::hoststreams::transferInPieces(bytes, [&](size_t offset, size_t count) -> size_t {
         DWORD got = 0;
         ReadFile(handle, out + offset, static_cast<DWORD>(count), &got, nullptr);
         return got;

@@ -40,7 +40,7 @@ std::string platformPathOf(const PrSDKExportFileSuite* suite, csSDK_FileObject f
         csSDK_int32 capacity = length;
         if (suite->GetPlatformPath(file, &capacity, buffer.data()) != suiteError_NoError) return {};
         buffer[static_cast<size_t>(length)] = 0;
-        return kestrix_hoststreams::lowByteText(buffer.data());
+        return kestrix::hoststreams::lowByteText(buffer.data());
     } catch (const std::bad_alloc&) {
         return {};
     }
@@ -83,7 +83,7 @@ bool Kestrix_OutStream::open(const char16_t* newPath) {
     handle = createForWriting(newPath);
     if (handle != INVALID_HANDLE_VALUE) {
         isOpen = true;
-        path = kestrix_hoststreams::lowByteText(newPath);
+        path = kestrix::hoststreams::lowByteText(newPath);
     }
     return isOpen;
 }
@@ -103,13 +103,13 @@ size_t Kestrix_OutStream::write(const void* data, size_t bytes) {
     const auto* in = static_cast<const char*>(data);
     if (hostMode_) {
         if (!fileSuite_->Write) return 0;
-        return kestrix_hoststreams::transferInPieces(bytes, [&](size_t offset, size_t count) -> size_t {
+        return kestrix::hoststreams::transferInPieces(bytes, [&](size_t offset, size_t count) -> size_t {
             prSuiteError err = fileSuite_->Write(fileObject_, const_cast<char*>(in + offset),
                                                  static_cast<csSDK_int32>(count));
             return err == suiteError_NoError ? count : 0;
         });
     }
-    return kestrix_hoststreams::transferInPieces(bytes, [&](size_t offset, size_t count) -> size_t {
+    return kestrix::hoststreams::transferInPieces(bytes, [&](size_t offset, size_t count) -> size_t {
         DWORD written = 0;
         WriteFile(handle, in + offset, static_cast<DWORD>(count), &written, nullptr);
         return written;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kestrix_hoststreams {
+namespace kestrix::hoststreams {
 
 inline std::string lowByteText(const char16_t* text) {
     std::string out;
@@ -12,4 +12,4 @@ inline std::string lowByteText(const char16_t* text) {
     return out;
 }
 
-}  // namespace kestrix_hoststreams
+}  // namespace kestrix::hoststreams

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "dpx/code_lists.h"
 #include "dpx/reader.h"
 
 namespace kestrix {

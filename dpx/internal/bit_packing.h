@@ -1,16 +1,16 @@
-// How one line of working samples is laid out in an element's storage units.
-// Every layout packs from `in` to `out`, which may be the same buffer: each
-// unit is stored only after every sample sharing its bytes has been read.
+// How one line of working samples is laid out in an element's storage units:
+// one layout per Storage (its kStorage), whose line size the element format
+// gives. Every layout packs from `in` to `out`, which may be the same buffer:
+// each unit is stored only after every sample sharing its bytes has been read.
 // With Swap set, the bytes of each storage unit are reversed as it is stored.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstddef>
 #include <cstdint>
 
 #include "internal/byte_order.h"
+#include "internal/element_format.h"
 #include "internal/pack10_simd.h"
 #include "internal/working_sample.h"
 
@@ -36,7 +36,10 @@ template <typename Work>
 struct PlainLayout {
     using WorkType = Work;
     static constexpr bool kPlain = true;
-    static constexpr uint64_t lineBytes(uint64_t n) { return n * sizeof(Work); }
+    static constexpr Storage kStorage = sizeof(Work) == 1   ? Storage::Unit8
+                                        : sizeof(Work) == 2 ? Storage::Unit16
+                                        : sizeof(Work) == 4 ? Storage::Unit32
+                                                            : Storage::Unit64;
 
     template <bool Swap>
     static void pack(const uint8_t* in, uint8_t* out, size_t n) {
@@ -53,11 +56,13 @@ struct PlainLayout {
 };
 
 // 10 or 12-bit samples end to end in 32-bit words, least significant bit first.
-template <int Bits>
+template <Storage S>
 struct PackedLayout {
+    static_assert(S == Storage::Packed10 || S == Storage::Packed12, "10-bit or 12-bit packing");
     using WorkType = uint16_t;
     static constexpr bool kPlain = false;
-    static constexpr uint64_t lineBytes(uint64_t n) { return 4 * ((n * Bits + 31) / 32); }
+    static constexpr Storage kStorage = S;
+    static constexpr int Bits = S == Storage::Packed10 ? 10 : 12;
 
     // Samples whose bits fill whole words exactly: 16 for 10 bits (5 words), 8 for 12 bits (3 words).
     static constexpr size_t kBlockSamples = Bits == 10 ? 16 : 8;
@@ -102,14 +107,16 @@ struct PackedLayout {
     }
 };
 
-// 10-bit samples three to a 32-bit word. LowBits is 2 for method A and 0 for
-// method B. In order, the first sample of a group goes to the top position;
-// reversed (one-component elements), to the lowest, as readers take them.
-template <int LowBits, bool Reversed>
+// 10-bit samples three to a 32-bit word, method A or B. In order, the first
+// sample of a group goes to the top position; reversed (one-component
+// elements), to the lowest, as readers take them.
+template <Storage S, bool Reversed>
 struct Filled10Layout {
+    static_assert(S == Storage::Filled10A || S == Storage::Filled10B, "10-bit filling");
     using WorkType = uint16_t;
     static constexpr bool kPlain = false;
-    static constexpr uint64_t lineBytes(uint64_t n) { return 4 * ((n + 2) / 3); }
+    static constexpr Storage kStorage = S;
+    static constexpr int LowBits = filled10LowBits(S);
 
     static uint32_t word(uint32_t a, uint32_t b, uint32_t c) {
         const uint32_t first = Reversed ? c : a;
@@ -148,11 +155,13 @@ struct Filled10Layout {
 };
 
 // 12-bit samples one to a 16-bit unit: method A in bits 4-15, method B in 0-11.
-template <bool MethodB>
+template <Storage S>
 struct Filled12Layout {
+    static_assert(S == Storage::Filled12A || S == Storage::Filled12B, "12-bit filling");
     using WorkType = uint16_t;
     static constexpr bool kPlain = false;
-    static constexpr uint64_t lineBytes(uint64_t n) { return 2 * n; }
+    static constexpr Storage kStorage = S;
+    static constexpr bool MethodB = S == Storage::Filled12B;
 
     template <bool Swap>
     static void pack(const uint8_t* in, uint8_t* out, size_t n) {

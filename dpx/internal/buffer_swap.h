@@ -1,8 +1,6 @@
 // Byte reversal of runs of 2-, 4- and 8-byte units in a buffer of any alignment.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,6 @@
 // Byte reversal of numeric fields in place.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,6 @@
 // Reads byte ranges of an element's data and brings them into machine order.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,6 @@
 // Byte-order correction of one chunk of a caller's buffer, as a pool task.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <IlmThreadPool.h>
 

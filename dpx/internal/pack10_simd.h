@@ -1,9 +1,7 @@
 // Twelve 16-bit working samples to four 10-bit filled words at once, with
 // SSE2 (every x86-64 processor has it). The same shifts as the scalar loop.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 

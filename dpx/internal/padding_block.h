@@ -1,8 +1,6 @@
 // A block of zero bytes from which end-of-line and end-of-image padding is written.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstddef>
 #include <cstdint>

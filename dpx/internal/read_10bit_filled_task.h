@@ -1,18 +1,16 @@
 // One row of 10-bit samples filled three to a 32-bit word.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
-
-#include <IlmThreadPool.h>
+#include "internal/guard.h"
 
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
-#include "internal/read_packed_task.h"
 #include "dpx/region.h"
+#include "internal/element_format.h"
+#include "internal/read_packed_task.h"
+#include "internal/row_task.h"
 #include "internal/sample_convert.h"
-#include "internal/row_order.h"
 #include "internal/task_sync.h"
 #include "internal/unpack10_simd.h"
 
@@ -21,13 +19,12 @@ namespace dpx {
 // LOWBITS: unused low bits of each word, 2 for method A, 0 for method B.
 // Position p of a word starts at bit 20 + LOWBITS - 10p.
 template <class STREAM, class BUF, int LOWBITS>
-class Read10bitFilledTask : public IlmThread::Task {
+class Read10bitFilledTask : public RowTask<STREAM> {
 public:
     Read10bitFilledTask(IlmThread::TaskGroup* group, const Region* region, BUF* output,
-                        int32_t row, int32_t components, unsigned char* rowBytes)
-        : IlmThread::Task(group), region(region), output(output), row(row),
-          components(components), rowBuffer(reinterpret_cast<uint32_t*>(rowBytes)) {}
-    ~Read10bitFilledTask() override { delete[] reinterpret_cast<unsigned char*>(rowBuffer); }
+                        int32_t row, int32_t components, RowBuffer rowBuffer)
+        : RowTask<STREAM>(group, std::move(rowBuffer)), region(region), output(output), row(row),
+          components(components) {}
 
     void execute() override {
         const int64_t count = (static_cast<int64_t>(region->right) - region->left + 1) * components;
@@ -37,20 +34,18 @@ public:
         // The words' byte order is corrected as they are unpacked. One-component
         // lines hold each word's samples from position 2 down, the last,
         // incomplete word included.
-        const bool swap = order.header != nullptr;
-        if (components == 1)
+        const bool swap = this->order.header != nullptr;
+        if (filled10Reversed(components))
             swap ? unpack<true, true>(out, count, s) : unpack<true, false>(out, count, s);
         else
             swap ? unpack<false, true>(out, count, s) : unpack<false, false>(out, count, s);
-        taskFinished(_group);
+        taskFinished(this->_group);
     }
 
     const Region* region;  // the normalised region
     BUF* output;           // the caller's buffer, not owned
     int32_t row;           // region row
     int32_t components;    // samples per pixel
-    uint32_t* rowBuffer;   // the row's words, owned
-    RowOrder<STREAM> order;  // correction still due, set by the frame
 
 private:
     template <bool REVERSED>
@@ -66,7 +61,7 @@ private:
 
     template <bool REVERSED, bool SWAP>
     void unpack(BUF* out, int64_t count, int s) const {
-        const uint32_t* words = rowBuffer;
+        const uint32_t* words = this->template rowUnits<const uint32_t>();
         int64_t i = 0;
         if (s != 0) {
             const uint32_t w = load<SWAP>(words++);

@@ -1,15 +1,12 @@
 // One row of 12-bit samples, one to a 16-bit unit.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
-
-#include <IlmThreadPool.h>
+#include "internal/guard.h"
 
 #include <cstdint>
+#include <utility>
 
+#include "internal/row_task.h"
 #include "internal/sample_convert.h"
-#include "internal/row_order.h"
 #include "internal/task_sync.h"
 
 namespace dpx {
@@ -18,31 +15,27 @@ namespace dpx {
 // The widening works on the unit as stored, so unused bits that are set show
 // as they fall.
 template <class STREAM, class BUF, int LOWALIGNED>
-class Read12bitFilledTask : public IlmThread::Task {
+class Read12bitFilledTask : public RowTask<STREAM> {
 public:
     Read12bitFilledTask(IlmThread::TaskGroup* group, BUF* output, int32_t row, int32_t count,
-                        unsigned char* rowBytes)
-        : IlmThread::Task(group), output(output), row(row), count(count),
-          rowBuffer(reinterpret_cast<uint16_t*>(rowBytes)) {}
-    ~Read12bitFilledTask() override { delete[] reinterpret_cast<unsigned char*>(rowBuffer); }
+                        RowBuffer rowBuffer)
+        : RowTask<STREAM>(group, std::move(rowBuffer)), output(output), row(row), count(count) {}
 
     static uint32_t widen(uint32_t w) {
         return LOWALIGNED ? (((w << 4) & 0xFFFF) | (w >> 8)) : ((w & 0xFFF0) | (w >> 12));
     }
 
     void execute() override {
-        order.apply(rowBuffer);
+        this->order.apply(this->rowBuffer.get());
         BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
-        const uint16_t* in = rowBuffer;
+        const uint16_t* in = this->template rowUnits<const uint16_t>();
         for (int32_t i = 0; i < count; ++i) out[i] = fromWide16<BUF>(widen(in[i]));
-        taskFinished(_group);
+        taskFinished(this->_group);
     }
 
     BUF* output;          // the caller's buffer, not owned
     int32_t row;          // region row
     int32_t count;        // samples per region row
-    uint16_t* rowBuffer;  // the row's units, owned
-    RowOrder<STREAM> order;  // correction still due, set by the frame
 };
 
 }  // namespace dpx

@@ -1,20 +1,17 @@
 // One row of 10-bit or 12-bit samples packed end to end in 32-bit words,
 // least significant bit first.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "rows are unpacked as little-endian bytes");
 
-#include <IlmThreadPool.h>
-
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "dpx/region.h"
+#include "internal/row_task.h"
 #include "internal/sample_convert.h"
-#include "internal/row_order.h"
 #include "internal/task_sync.h"
 
 namespace dpx {
@@ -27,19 +24,18 @@ inline uint32_t widen12(uint32_t v) { return (v << 4) | (v >> 8); }
 // (window shifts 6, 4, 2, 0), 0xFFF0 for 12-bit (4, 0). The other three
 // arguments name the instantiation: <0xFFC0, 2, 4, 6> and <0xFFF0, 4, 1, 3>.
 template <class STREAM, class BUF, unsigned MASK, int A, int B, int C>
-class ReadPackedTask : public IlmThread::Task {
+class ReadPackedTask : public RowTask<STREAM> {
 public:
     static constexpr int kDepth = MASK == 0xFFC0 ? 10 : 12;
     static_assert(MASK == 0xFFC0 || MASK == 0xFFF0, "10-bit or 12-bit packing");
 
     ReadPackedTask(IlmThread::TaskGroup* group, const Region* region, BUF* output, int32_t row,
-                   int32_t components, int32_t depth, unsigned char* rowBytes)
-        : IlmThread::Task(group), region(region), output(output), row(row),
-          components(components), depth(depth), rowBuffer(reinterpret_cast<uint32_t*>(rowBytes)) {}
-    ~ReadPackedTask() override { delete[] reinterpret_cast<unsigned char*>(rowBuffer); }
+                   int32_t components, int32_t depth, RowBuffer rowBuffer)
+        : RowTask<STREAM>(group, std::move(rowBuffer)), region(region), output(output), row(row),
+          components(components), depth(depth) {}
 
     void execute() override {
-        order.apply(rowBuffer);
+        this->order.apply(this->rowBuffer.get());
         const int64_t count = (static_cast<int64_t>(region->right) - region->left + 1) * components;
         const uint64_t q = static_cast<uint64_t>(region->left) * static_cast<uint64_t>(components);
         const unsigned s = static_cast<unsigned>((q * kDepth) % 32);
@@ -48,7 +44,7 @@ public:
         // this little-endian machine is byte n / 8, bit n % 8 onwards: one
         // unaligned 64-bit load, a shift and a mask. The row buffer has 8 bytes
         // to spare beyond its words.
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(rowBuffer);
+        const unsigned char* bytes = this->rowBuffer.get();
         constexpr uint64_t low = (1u << kDepth) - 1;
         uint64_t n = s;
         int64_t i = 0;
@@ -68,7 +64,7 @@ public:
             const uint32_t v = static_cast<uint32_t>((window >> (n & 7)) & low);
             out[i] = fromWide16<BUF>(widen(v));
         }
-        taskFinished(_group);
+        taskFinished(this->_group);
     }
 
     static uint32_t widen(uint32_t v) { return kDepth == 10 ? widen10(v) : widen12(v); }
@@ -78,8 +74,6 @@ public:
     int32_t row;           // region row
     int32_t components;    // samples per pixel
     int32_t depth;         // 10 or 12
-    uint32_t* rowBuffer;   // the row's words, owned
-    RowOrder<STREAM> order;  // correction still due, set by the frame
 };
 
 }  // namespace dpx

@@ -1,20 +1,18 @@
 // The row-decoder frame: the calling thread fetches each row of a region in
 // order and hands its conversion to a task on the global thread pool.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <IlmThreadPool.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-#include <memory>
+#include <utility>
 
 #include "dpx/checked_math.h"
 #include "internal/element_read_stream.h"
 #include "dpx/header_record.h"
+#include "internal/row_task.h"
 #include "internal/task_sync.h"
 
 namespace dpx {
@@ -36,17 +34,16 @@ inline bool rowOffset(const RowFetch& fetch, int32_t r, uint32_t& offset) {
     return true;
 }
 
-// Runs `rows` rows. `makeTask(group, r, rowBuffer)` builds the task of row r
-// around a row buffer it then owns. Rows are read as stored; each task puts
-// its row into machine order itself, so that the reading thread only reads.
+// Runs `rows` rows. `makeTask(group, r, rowBuffer)` builds the task of row r,
+// a std::unique_ptr to a RowTask that takes the row buffer over. Rows are read
+// as stored; each task puts its row into machine order itself, so that the
+// reading thread only reads.
 // A row is fetched before its task exists, so a failed fetch leaves no task
 // behind: the group counts every task it has seen constructed and would
 // otherwise wait for it forever.
 template <class STREAM, class MAKE>
 bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element, int32_t rows,
                     const RowFetch& fetch, MAKE makeTask) {
-    // Room for one more 64-bit word than the row needs.
-    const size_t bufferBytes = fetch.bytes + 8;
     const bool swap = header.requiresByteSwap();
     bool complete = true;
     uintptr_t token;  // names the group after its wait
@@ -59,16 +56,14 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
                 complete = false;
                 break;
             }
-            std::unique_ptr<unsigned char[]> rowBuffer(new unsigned char[bufferBytes]);
-            std::memset(rowBuffer.get() + fetch.bytes, 0, bufferBytes - fetch.bytes);
+            RowBuffer rowBuffer = newRowBuffer(fetch.bytes);
             if (!stream.fetchAsStored(header, element, offset, rowBuffer.get(), fetch.bytes)) {
                 complete = false;
                 break;
             }
-            auto* task = makeTask(&group, r, rowBuffer.get());
-            rowBuffer.release();
+            auto task = makeTask(&group, r, std::move(rowBuffer));
             if (swap) task->order = {&header, element, fetch.bytes};
-            IlmThread::ThreadPool::addGlobalTask(task);
+            IlmThread::ThreadPool::addGlobalTask(task.release());  // the pool's from here
         }
     }  // waits for every queued row
     groupFinished(token);

@@ -1,9 +1,7 @@
 // A row task's pending byte-order correction: the row is read as stored and
 // its task corrects it before converting, so the reading thread only reads.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,9 +1,7 @@
 // Conversion of one sample between the five buffer sample types, and the
 // storing of a widened 16-bit value. Inlined into the row tasks' loops.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 

@@ -1,8 +1,6 @@
 // Reaching any byte position of a file through the streams' 32-bit seeks.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 

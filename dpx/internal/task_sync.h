@@ -2,9 +2,7 @@
 // wait returns. The thread library synchronises with atomics that the
 // sanitizer cannot see; in every other build these compile to nothing.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 

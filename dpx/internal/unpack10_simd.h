@@ -2,9 +2,7 @@
 // SSE2 (every x86-64 processor has it). Shifts and masks as in the scalar
 // loop, then the three samples of each word interleaved.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstdint>
 #include <cstring>

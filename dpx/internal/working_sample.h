@@ -2,9 +2,7 @@
 // depth: 8-bit, 16-bit, R32 or R64. Samples are read and stored through byte
 // pointers, so lines may sit at any alignment.
 #pragma once
-#if !defined(KESTRIX_DPX_INTERNAL)
-#error "internal header of the DPX library: include the headers in dpx/include instead"
-#endif
+#include "internal/guard.h"
 
 #include <cstddef>
 #include <cstdint>

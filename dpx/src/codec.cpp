@@ -1,11 +1,13 @@
 #include "internal/codec.h"
 
+#include <memory>
 #include <type_traits>
+#include <utility>
 
 #include "dpx/checked_math.h"
 #include "internal/element_read_stream.h"
 #include "dpx/header_record.h"
-#include "internal/line_layout.h"
+#include "internal/element_format.h"
 #include "internal/read_10bit_filled_task.h"
 #include "internal/read_12bit_filled_task.h"
 #include "internal/read_block_types_task.h"
@@ -15,8 +17,6 @@
 namespace dpx {
 
 namespace {
-
-uint64_t ceilDiv(uint64_t a, uint64_t b) { return a / b + (a % b != 0); }
 
 // What every row decoder of one decode shares.
 struct RowJob {
@@ -28,32 +28,26 @@ struct RowJob {
     int32_t components;  // samples per pixel
     int32_t count;       // samples per region row
     uint64_t q;          // index in the line of the region's first sample
-    LineLayout layout;
+    ElementFormat format;
 };
 
-// Offset of the region's first row: line `top` plus `extra` bytes into it;
-// a value past any reachable offset when it does not fit.
-uint64_t firstRowOffset(const RowJob& job, uint64_t extra) {
-    uint64_t at;
-    if (!checkedMul(static_cast<uint64_t>(job.region.top), job.layout.stride, at) ||
-        !checkedAdd(at, extra, at))
-        return UINT64_MAX;
-    return at;
-}
-
-// Rows of whole-byte (or 12-bit filled) samples: offset and size from the
-// sample size.
-RowFetch byteRows(const RowJob& job, uint64_t sampleBytes) {
+// Where the region's rows lie: line `top` onwards, each row the units of its
+// line that hold the region's samples. The first offset is past any reachable
+// one when it does not fit.
+RowFetch regionRows(const RowJob& job) {
+    const LineSpan span = lineSpan(job.format.storage, job.q, static_cast<uint64_t>(job.count));
     RowFetch f;
-    f.stride = job.layout.stride;
-    f.firstOffset = firstRowOffset(job, job.q * sampleBytes);
-    f.bytes = static_cast<size_t>(static_cast<uint64_t>(job.count) * sampleBytes);
+    f.stride = job.format.stride;
+    if (!checkedMul(static_cast<uint64_t>(job.region.top), f.stride, f.firstOffset) ||
+        !checkedAdd(f.firstOffset, span.offset, f.firstOffset))
+        f.firstOffset = UINT64_MAX;
+    f.bytes = static_cast<size_t>(span.bytes);
     return f;
 }
 
 template <class BUF>
-bool plainRows(const RowJob& job, BUF* out, uint64_t sampleBytes) {
-    const RowFetch f = byteRows(job, sampleBytes);
+bool plainRows(const RowJob& job, BUF* out) {
+    const RowFetch f = regionRows(job);
     for (int32_t r = 0; r < job.rows; ++r) {
         uint32_t offset;
         if (!rowOffset(f, r, offset)) return false;
@@ -63,83 +57,56 @@ bool plainRows(const RowJob& job, BUF* out, uint64_t sampleBytes) {
     return true;
 }
 
-template <class IR, class BUF>
-bool blockRows(const RowJob& job, BUF* out) {
-    using Task = ReadBlockTypesTask<ElementReadStream, IR, BUF>;
-    return decodeRowTasks(job.header, job.stream, job.element, job.rows, byteRows(job, sizeof(IR)),
-                          [&](IlmThread::TaskGroup* g, int32_t r, unsigned char* rowBytes) {
-                              return new Task(g, out, r, job.count, rowBytes);
+// Rows whose tasks take the samples per region row.
+template <class TASK, class BUF>
+bool countedRows(const RowJob& job, BUF* out) {
+    return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
+                          [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
+                              return std::make_unique<TASK>(g, out, r, job.count,
+                                                            std::move(rowBuffer));
+                          });
+}
+
+// Rows whose tasks take the region and the samples per pixel (and `more`).
+template <class TASK, class BUF, class... MORE>
+bool regionRowTasks(const RowJob& job, BUF* out, MORE... more) {
+    return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
+                          [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
+                              return std::make_unique<TASK>(g, &job.region, out, r, job.components,
+                                                            more..., std::move(rowBuffer));
                           });
 }
 
 template <class BUF, class IR>
 bool wholeByteRows(const RowJob& job, BUF* out) {
     if constexpr (std::is_same_v<IR, BUF>)
-        return plainRows(job, out, sizeof(IR));
+        return plainRows(job, out);
     else
-        return blockRows<IR, BUF>(job, out);
-}
-
-template <class BUF, int LOWALIGNED>
-bool filled12Rows(const RowJob& job, BUF* out) {
-    using Task = Read12bitFilledTask<ElementReadStream, BUF, LOWALIGNED>;
-    return decodeRowTasks(job.header, job.stream, job.element, job.rows, byteRows(job, 2),
-                          [&](IlmThread::TaskGroup* g, int32_t r, unsigned char* rowBytes) {
-                              return new Task(g, out, r, job.count, rowBytes);
-                          });
-}
-
-template <class BUF, unsigned MASK, int A, int B, int C>
-bool packedRows(const RowJob& job, BUF* out, int depth) {
-    using Task = ReadPackedTask<ElementReadStream, BUF, MASK, A, B, C>;
-    const uint64_t b0 = job.q * static_cast<uint64_t>(depth);
-    RowFetch f;
-    f.stride = job.layout.stride;
-    f.firstOffset = firstRowOffset(job, 4 * (b0 / 32));
-    f.bytes = static_cast<size_t>(
-        4 * ceilDiv(static_cast<uint64_t>(job.count) * depth + b0 % 32, 32));
-    return decodeRowTasks(job.header, job.stream, job.element, job.rows, f,
-                          [&](IlmThread::TaskGroup* g, int32_t r, unsigned char* rowBytes) {
-                              return new Task(g, &job.region, out, r, job.components, depth,
-                                              rowBytes);
-                          });
-}
-
-template <class BUF, int LOWBITS>
-bool filled10Rows(const RowJob& job, BUF* out) {
-    using Task = Read10bitFilledTask<ElementReadStream, BUF, LOWBITS>;
-    RowFetch f;
-    f.stride = job.layout.stride;
-    f.firstOffset = firstRowOffset(job, 4 * (job.q / 3));
-    f.bytes = static_cast<size_t>(4 * ceilDiv(job.q % 3 + static_cast<uint64_t>(job.count), 3));
-    return decodeRowTasks(job.header, job.stream, job.element, job.rows, f,
-                          [&](IlmThread::TaskGroup* g, int32_t r, unsigned char* rowBytes) {
-                              return new Task(g, &job.region, out, r, job.components, rowBytes);
-                          });
+        return countedRows<ReadBlockTypesTask<ElementReadStream, IR, BUF>>(job, out);
 }
 
 template <class BUF>
 bool decodeAs(const RowJob& job, void* buffer) {
     BUF* out = static_cast<BUF*>(buffer);
-    const ElementRecord& e = job.header.elements[job.element];
-    switch (e.bitDepth) {
-    case 10:
-        switch (e.packing) {
-        case 0: return packedRows<BUF, 0xFFC0, 2, 4, 6>(job, out, 10);
-        case 1: return filled10Rows<BUF, 2>(job, out);
-        case 2: return filled10Rows<BUF, 0>(job, out);
-        default: return false;
-        }
-    case 12:
-        switch (e.packing) {
-        case 0: return packedRows<BUF, 0xFFF0, 4, 1, 3>(job, out, 12);
-        case 2: return filled12Rows<BUF, 1>(job, out);
-        default: return filled12Rows<BUF, 0>(job, out);
-        }
-    case 8: return wholeByteRows<BUF, unsigned char>(job, out);
-    case 16: return wholeByteRows<BUF, unsigned short>(job, out);
-    case 32: return wholeByteRows<BUF, float>(job, out);
-    case 64: return wholeByteRows<BUF, double>(job, out);
+    switch (job.format.storage) {
+    case Storage::Unit8: return wholeByteRows<BUF, unsigned char>(job, out);
+    case Storage::Unit16: return wholeByteRows<BUF, unsigned short>(job, out);
+    case Storage::Unit32: return wholeByteRows<BUF, float>(job, out);
+    case Storage::Unit64: return wholeByteRows<BUF, double>(job, out);
+    case Storage::Packed10:
+        return regionRowTasks<ReadPackedTask<ElementReadStream, BUF, 0xFFC0, 2, 4, 6>>(job, out, 10);
+    case Storage::Packed12:
+        return regionRowTasks<ReadPackedTask<ElementReadStream, BUF, 0xFFF0, 4, 1, 3>>(job, out, 12);
+    case Storage::Filled10A:
+        return regionRowTasks<
+            Read10bitFilledTask<ElementReadStream, BUF, filled10LowBits(Storage::Filled10A)>>(job, out);
+    case Storage::Filled10B:
+        return regionRowTasks<
+            Read10bitFilledTask<ElementReadStream, BUF, filled10LowBits(Storage::Filled10B)>>(job, out);
+    case Storage::Filled12A:
+        return countedRows<Read12bitFilledTask<ElementReadStream, BUF, 0>>(job, out);
+    case Storage::Filled12B:
+        return countedRows<Read12bitFilledTask<ElementReadStream, BUF, 1>>(job, out);
     default: return false;
     }
 }
@@ -183,8 +150,8 @@ bool Codec::decode(const HeaderRecord& header, ElementReadStream& stream, int32_
         static_cast<uint64_t>(region.bottom) >= header.imageHeight())
         return fail(ReadError::RegionOutsideImage);
 
-    LineLayout layout;
-    if (!elementLineLayout(header, element, stream, layout)) return fail(ReadError::SizeTooLarge);
+    ElementFormat format;
+    if (!readFormat(header, element, stream, format)) return fail(ReadError::SizeTooLarge);
     const int32_t components = header.componentCount(element);
     const uint64_t count =
         (static_cast<uint64_t>(region.right) - static_cast<uint64_t>(region.left) + 1) *
@@ -201,7 +168,7 @@ bool Codec::decode(const HeaderRecord& header, ElementReadStream& stream, int32_
                      components,
                      static_cast<int32_t>(count),
                      static_cast<uint64_t>(region.left) * static_cast<uint64_t>(components),
-                     layout};
+                     format};
     stream.clearFailure();
     bool done = false;
     switch (type) {

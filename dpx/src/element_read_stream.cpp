@@ -5,6 +5,7 @@
 #include "dpx/checked_math.h"
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
+#include "internal/element_format.h"
 
 namespace dpx {
 
@@ -68,31 +69,16 @@ bool ElementReadStream::fetchAsStored(const HeaderRecord& header, int32_t elemen
 void ElementReadStream::matchByteOrder(const HeaderRecord& header, int32_t element, void* buffer,
                                        size_t bytes) {
     if (!header.requiresByteSwap()) return;
-    int depth = -1;
-    int packing = 0;
-    if (element >= 0 && element < kMaxElements) {
-        depth = header.elements[element].bitDepth;
-        packing = header.elements[element].packing;
+    // An element index outside 0 to 7 has no storage: 32-bit words.
+    Storage storage = Storage::None;
+    if (element >= 0 && element < kMaxElements)
+        storage = readStorage(header.elements[element].bitDepth, header.elements[element].packing);
+    switch (unitBytes(storage)) {
+    case 1: return;
+    case 2: swapUnits16(buffer, bytes / 2); return;
+    case 8: swapUnits64(buffer, bytes / 8); return;
+    default: swapUnits32(buffer, bytes / 4); return;
     }
-    switch (depth) {
-    case 8:
-        return;
-    case 16:
-        swapUnits16(buffer, bytes / 2);
-        return;
-    case 12:
-        if (packing != 0) {
-            swapUnits16(buffer, bytes / 2);
-            return;
-        }
-        break;
-    case 64:
-        swapUnits64(buffer, bytes / 8);
-        return;
-    default:
-        break;
-    }
-    swapUnits32(buffer, bytes / 4);
 }
 
 }  // namespace dpx

@@ -3,6 +3,7 @@
 
 #include "dpx/code_lists.h"
 #include "dpx/header_undefined.h"
+#include "internal/code_value.h"
 
 namespace dpx {
 
@@ -62,7 +63,7 @@ uint32_t HeaderRecord::imageHeight() const {
 int HeaderRecord::elementCount() const {
     if (numberOfElements >= 1 && numberOfElements <= 8) return numberOfElements;
     int n = 0;
-    while (n < kMaxElements && elements[n].descriptor != kUndefinedU8) ++n;
+    while (n < kMaxElements && elements[n].descriptor != codeValue(Descriptor::Undefined)) ++n;
     return n;
 }
 
@@ -79,7 +80,7 @@ uint32_t HeaderRecord::endOfLinePaddingBytes(int element) const {
 }
 
 bool HeaderRecord::isRunLengthEncoded(int element) const {
-    return validIndex(element) && elements[element].encoding == 1;
+    return validIndex(element) && elements[element].encoding == codeValue(EncodingCode::RunLength);
 }
 
 }  // namespace dpx

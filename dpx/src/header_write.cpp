@@ -8,6 +8,7 @@
 #include "dpx/header_fields.h"
 #include "dpx/text_field.h"
 #include "internal/byte_order.h"
+#include "internal/code_value.h"
 #include "dpx/stream.h"
 
 namespace dpx {
@@ -109,7 +110,7 @@ bool HeaderRecord::writeTo(OutStream& stream) {
 
 void HeaderRecord::recountElements() {
     int n = 0;
-    while (n < kMaxElements && elements[n].descriptor != 0xFF) ++n;
+    while (n < kMaxElements && elements[n].descriptor != codeValue(Descriptor::Undefined)) ++n;
     numberOfElements = n == 0 ? kUndefinedU16 : static_cast<uint16_t>(n);
 }
 
@@ -122,7 +123,7 @@ bool HeaderRecord::writeFinalFields(OutStream& stream) {
         return false;
     // Every defined element, also one after an unused element.
     for (int i = 0; i < kMaxElements; ++i) {
-        if (elements[i].descriptor == 0xFF) continue;
+        if (elements[i].descriptor == codeValue(Descriptor::Undefined)) continue;
         const size_t at = offsetof(HeaderRecord, elements) + sizeof(ElementRecord) * i +
                           offsetof(ElementRecord, dataOffset);
         if (!writeFieldAt(stream, at, elements[i].dataOffset, swap)) return false;

@@ -23,11 +23,11 @@ uint64_t encodeAll(const LineEncoderInput& in) {
     constexpr bool asIs = direct && Layout::kPlain && (!Swap || sizeof(Work) == 1);
 
     const size_t n = static_cast<size_t>(in.width) * static_cast<size_t>(in.components);
-    const size_t lineBytes = static_cast<size_t>(Layout::lineBytes(n));
+    const size_t lineSize = static_cast<size_t>(lineBytes(Layout::kStorage, n));
     const size_t stride = n * sizeof(Src) + in.eol;
 
     std::unique_ptr<uint8_t[]> buffer;
-    if (!asIs) buffer.reset(new uint8_t[std::max(n * sizeof(Work), lineBytes)]);
+    if (!asIs) buffer.reset(new uint8_t[std::max(n * sizeof(Work), lineSize)]);
 
     const uint8_t* data = static_cast<const uint8_t*>(in.data);
     uint64_t written = 0;
@@ -43,11 +43,11 @@ uint64_t encodeAll(const LineEncoderInput& in) {
             Layout::template pack<Swap>(work, buffer.get(), n);
             out = buffer.get();
         }
-        if (in.stream->write(out, lineBytes) != lineBytes) {
+        if (in.stream->write(out, lineSize) != lineSize) {
             *in.status = false;
             return written;
         }
-        written += lineBytes;
+        written += lineSize;
         if (in.linePadding != 0) {
             if (!in.padding->write(*in.stream, in.linePadding)) {
                 *in.status = false;
@@ -87,58 +87,30 @@ bool isKnownType(SampleType type) {
     }
 }
 
+template <Storage S>
+uint64_t filled10(const LineEncoderInput& in) {
+    return filled10Reversed(in.components) ? withLayout<Filled10Layout<S, true>>(in)
+                                           : withLayout<Filled10Layout<S, false>>(in);
+}
+
 }  // namespace
 
-bool hasLineEncoder(int bitDepth, SampleType type) {
-    return encodedLineBytes(bitDepth, 0, 1) != 0 && isKnownType(type);
+bool hasLineEncoder(Storage storage, SampleType type) {
+    return storage != Storage::None && isKnownType(type);
 }
 
-uint64_t encodedLineBytes(int bitDepth, uint16_t packing, uint64_t n) {
-    switch (bitDepth) {
-    case 8: return PlainLayout<uint8_t>::lineBytes(n);
-    case 10: return packing == 0 ? PackedLayout<10>::lineBytes(n) : Filled10Layout<0, false>::lineBytes(n);
-    case 12: return packing == 0 ? PackedLayout<12>::lineBytes(n) : Filled12Layout<false>::lineBytes(n);
-    case 16: return PlainLayout<uint16_t>::lineBytes(n);
-    case 32: return PlainLayout<float>::lineBytes(n);
-    case 64: return PlainLayout<double>::lineBytes(n);
-    default: return 0;
-    }
-}
-
-uint32_t fileLinePadding(int bitDepth, uint64_t lineBytes, uint32_t eol) {
-    if (eol != 0 || bitDepth != 8) return eol;
-    return static_cast<uint32_t>((4 - lineBytes % 4) % 4);
-}
-
-uint64_t encode8bitLines(const LineEncoderInput& in) { return withLayout<PlainLayout<uint8_t>>(in); }
-
-uint64_t encode10bitLines(const LineEncoderInput& in) {
-    const bool luma = in.components == 1;
-    if (in.packing == 0) return withLayout<PackedLayout<10>>(in);
-    if (in.packing == 1) {
-        return luma ? withLayout<Filled10Layout<2, true>>(in) : withLayout<Filled10Layout<2, false>>(in);
-    }
-    return luma ? withLayout<Filled10Layout<0, true>>(in) : withLayout<Filled10Layout<0, false>>(in);
-}
-
-uint64_t encode12bitLines(const LineEncoderInput& in) {
-    if (in.packing == 0) return withLayout<PackedLayout<12>>(in);
-    if (in.packing == 1) return withLayout<Filled12Layout<false>>(in);
-    return withLayout<Filled12Layout<true>>(in);
-}
-
-uint64_t encode16bitLines(const LineEncoderInput& in) { return withLayout<PlainLayout<uint16_t>>(in); }
-uint64_t encode32bitLines(const LineEncoderInput& in) { return withLayout<PlainLayout<float>>(in); }
-uint64_t encode64bitLines(const LineEncoderInput& in) { return withLayout<PlainLayout<double>>(in); }
-
-uint64_t encodeLines(int bitDepth, const LineEncoderInput& in) {
-    switch (bitDepth) {
-    case 8: return encode8bitLines(in);
-    case 10: return encode10bitLines(in);
-    case 12: return encode12bitLines(in);
-    case 16: return encode16bitLines(in);
-    case 32: return encode32bitLines(in);
-    case 64: return encode64bitLines(in);
+uint64_t encodeLines(const LineEncoderInput& in) {
+    switch (in.storage) {
+    case Storage::Unit8: return withLayout<PlainLayout<uint8_t>>(in);
+    case Storage::Unit16: return withLayout<PlainLayout<uint16_t>>(in);
+    case Storage::Unit32: return withLayout<PlainLayout<float>>(in);
+    case Storage::Unit64: return withLayout<PlainLayout<double>>(in);
+    case Storage::Packed10: return withLayout<PackedLayout<Storage::Packed10>>(in);
+    case Storage::Packed12: return withLayout<PackedLayout<Storage::Packed12>>(in);
+    case Storage::Filled10A: return filled10<Storage::Filled10A>(in);
+    case Storage::Filled10B: return filled10<Storage::Filled10B>(in);
+    case Storage::Filled12A: return withLayout<Filled12Layout<Storage::Filled12A>>(in);
+    case Storage::Filled12B: return withLayout<Filled12Layout<Storage::Filled12B>>(in);
     default: return 0;
     }
 }

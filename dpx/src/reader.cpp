@@ -6,20 +6,15 @@
 #include "internal/codec.h"
 #include "internal/element_read_stream.h"
 #include "internal/endian_swap_task.h"
-#include "internal/line_layout.h"
+#include "internal/code_value.h"
+#include "internal/element_format.h"
+#include "internal/global_thread_provider.h"
 #include "internal/stream_seek.h"
 #include "dpx/stream.h"
 
 namespace dpx {
 
 namespace {
-
-// The pairs of depth and requested type that are read without conversion.
-bool naturalPair(uint8_t depth, SampleType type) {
-    return (depth == 8 && type == SampleType::UInt8) || (depth == 16 && type == SampleType::UInt16) ||
-           (depth == 32 && type == SampleType::Float32) ||
-           (depth == 64 && type == SampleType::Float64);
-}
 
 bool validType(SampleType type) {
     const int t = static_cast<int>(type);
@@ -109,6 +104,7 @@ bool Reader::regionBufferSize(int32_t element, const Region& region, SampleType 
 }
 
 bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t descriptor) {
+    useThreadProvider();
     region.normalise();
     if (!inStream || !elementStream) return fail(ReadError::NoStream);
     if (!buffer) return fail(ReadError::InvalidArgument);
@@ -130,13 +126,13 @@ bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t
 // `element` decodes into `type` and `region` lies inside the image.
 bool Reader::decodeChecked(int32_t element, void* buffer, SampleType type, const Region& region) {
     const ElementRecord& e = header.elements[element];
-    if (naturalPair(e.bitDepth, type) && region.left == 0 &&
+    // Samples stored as the requested type, over the full width, from lines
+    // that lie back to back: whole rows in one read.
+    if (storedAs(readStorage(e.bitDepth, e.packing), type) && region.left == 0 &&
         static_cast<uint64_t>(region.right) + 1 == header.imageWidth()) {
-        LineLayout layout;
-        if (!elementLineLayout(header, element, *elementStream, layout))
-            return fail(ReadError::SizeTooLarge);
-        if (layout.stride == layout.lineBytes)
-            return readWholeRows(element, buffer, type, region);
+        ElementFormat format;
+        if (!readFormat(header, element, *elementStream, format)) return fail(ReadError::SizeTooLarge);
+        if (format.padding == 0) return readWholeRows(element, buffer, type, region);
     }
 
     if (!codecs[element]) codecs[element] = new Codec();
@@ -149,15 +145,15 @@ bool Reader::decodeChecked(int32_t element, void* buffer, SampleType type, const
 // and one read of the whole region, then byte swapping in parallel chunks.
 bool Reader::readWholeRows(int32_t element, void* buffer, SampleType type, const Region& region) {
     const ElementRecord& e = header.elements[element];
-    const uint64_t sampleBytes = e.bitDepth / 8;
     const uint64_t components = static_cast<uint64_t>(header.componentCount(element));
     const uint64_t rows = static_cast<uint64_t>(region.bottom) - region.top + 1;
     uint64_t lineSamples, samples, bytes, position;
     if (!checkedMul(header.imageWidth(), components, lineSamples) ||
-        !checkedMul(lineSamples, rows, samples) || !checkedMul(samples, sampleBytes, bytes) ||
-        bytes > SIZE_MAX)
+        !checkedMul(lineSamples, rows, samples))
         return fail(ReadError::SizeTooLarge);
-    if (!checkedMul(lineSamples * sampleBytes, static_cast<uint64_t>(region.top), position) ||
+    const uint64_t line = lineBytes(readStorage(e.bitDepth, e.packing), lineSamples);
+    if (!checkedMul(line, rows, bytes) || bytes > SIZE_MAX) return fail(ReadError::SizeTooLarge);
+    if (!checkedMul(line, static_cast<uint64_t>(region.top), position) ||
         !checkedAdd(position, e.dataOffset, position) || position > kMaxStreamPosition)
         return fail(ReadError::DataPastEndOfFile);
     if (!seekToPosition(*inStream, position)) return fail(ReadError::StreamFailed);
@@ -179,14 +175,16 @@ bool Reader::decodeImage(void* buffer, SampleType type, uint8_t descriptor) {
 }
 
 bool Reader::decodeElementRegion(int32_t element, void* buffer, Region& region) {
-    if (!validElement(element) || header.elements[element].descriptor == 0xFF)
+    const uint8_t undefined = codeValue(Descriptor::Undefined);
+    if (!validElement(element) || header.elements[element].descriptor == undefined)
         return fail(ReadError::NoSuchElement);
     return decodeRegion(buffer, header.sampleTypeOf(element), region,
                         header.elements[element].descriptor);
 }
 
 bool Reader::decodeElementImage(int32_t element, void* buffer) {
-    if (!validElement(element) || header.elements[element].descriptor == 0xFF)
+    const uint8_t undefined = codeValue(Descriptor::Undefined);
+    if (!validElement(element) || header.elements[element].descriptor == undefined)
         return fail(ReadError::NoSuchElement);
     return decodeImage(buffer, header.sampleTypeOf(element), header.elements[element].descriptor);
 }

@@ -14,7 +14,9 @@ int whenceOf(SeekOrigin origin) {
 
 InStream::InStream() : fp(nullptr) {}
 
-InStream::~InStream() = default;
+// Only the buffered file open() opened is closed here, by this class's own
+// close; a derived stream closes what it holds in its own destructor.
+InStream::~InStream() { InStream::close(); }
 
 bool InStream::open(const char* path) {
     if (fp) close();
@@ -52,7 +54,7 @@ bool InStream::seek(int32_t offset, SeekOrigin origin) {
 
 OutStream::OutStream() : fp(nullptr) {}
 
-OutStream::~OutStream() = default;
+OutStream::~OutStream() { OutStream::close(); }
 
 bool OutStream::open(const char* path) {
     if (fp) close();

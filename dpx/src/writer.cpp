@@ -6,30 +6,13 @@
 
 #include "internal/byte_order.h"
 #include "dpx/checked_math.h"
+#include "internal/code_value.h"
+#include "internal/element_format.h"
 #include "internal/line_encoder.h"
 #include "internal/padding_block.h"
 #include "dpx/stream.h"
 
 namespace dpx {
-
-namespace {
-
-// The whole element can go out as the caller's bytes.
-bool wholeElementRoute(int bitDepth, SampleType type) {
-    return (bitDepth == 8 && type == SampleType::UInt8) || (bitDepth == 16 && type == SampleType::UInt16) ||
-           (bitDepth == 32 && type == SampleType::Float32) || (bitDepth == 64 && type == SampleType::Float64);
-}
-
-// Where an element's bytes go: each line, the zero bytes after it, all lines
-// with their padding, and everything with the end-of-image padding.
-struct ElementMeasure {
-    uint64_t line;
-    uint32_t linePadding;
-    uint64_t lines;
-    uint64_t total;
-};
-
-}  // namespace
 
 Writer::Writer() : fileOffset(0), outStream(nullptr) {}
 
@@ -75,7 +58,7 @@ void Writer::defineElement(int index, uint8_t descriptor, uint8_t bitDepth, uint
     e.colorimetric = colorimetric;
     e.bitDepth = bitDepth;
     e.packing = packing;
-    e.encoding = encoding != 0 ? 1 : 0;
+    e.encoding = codeValue(encoding != 0 ? EncodingCode::RunLength : EncodingCode::None);
     e.endOfLinePadding = endOfLinePadding;
     e.endOfImagePadding = endOfImagePadding;
     header.recountElements();
@@ -89,7 +72,7 @@ bool Writer::writeHeader() {
 }
 
 bool Writer::usable(int index) const {
-    return outStream && index >= 0 && index < kMaxElements && header.elements[index].descriptor != 0xFF;
+    return outStream && index >= 0 && index < kMaxElements && header.elements[index].descriptor != codeValue(Descriptor::Undefined);
 }
 
 // The data offsets and fileSize are 32-bit: an element that would end past
@@ -101,51 +84,48 @@ bool Writer::reserve(uint64_t bytes) const {
 
 namespace {
 
-// The bytes an element's data take in the file. False for an unused element
-// or an index outside 0 to 7, run-length encoding (no encoder exists), a depth
-// without an encoder (refused rather than leaving an element without data), an
-// empty image, or a size past 64 bits.
-bool measureElement(const HeaderRecord& header, int index, ElementMeasure& m) {
-    if (index < 0 || index >= kMaxElements || header.elements[index].descriptor == 0xFF) return false;
-    const ElementRecord& e = header.elements[index];
+// The bytes an element's data take in the file: its line layout, all lines
+// with their padding, and everything with the end-of-image padding. False for
+// an unused element or an index outside 0 to 7, run-length encoding (no
+// encoder exists), a depth without an encoder (refused rather than leaving an
+// element without data), an empty image, or a size past 64 bits.
+bool measureElement(const HeaderRecord& header, int index, ElementFormat& format, uint64_t& lines,
+                    uint64_t& total) {
+    if (index < 0 || index >= kMaxElements ||
+        header.elements[index].descriptor == codeValue(Descriptor::Undefined))
+        return false;
     if (header.isRunLengthEncoded(index)) return false;
-    const uint32_t width = header.imageWidth();
-    const uint32_t height = header.imageHeight();
-    if (width == 0 || height == 0) return false;
-
-    uint64_t samples, stride;
-    if (!checkedMul(width, static_cast<uint64_t>(header.componentCount(index)), samples)) return false;
-    m.line = encodedLineBytes(e.bitDepth, e.packing, samples);
-    if (m.line == 0) return false;  // no encoder for the depth
-    m.linePadding = fileLinePadding(e.bitDepth, m.line, header.endOfLinePaddingBytes(index));
-    return checkedAdd(m.line, m.linePadding, stride) && checkedMul(stride, height, m.lines) &&
-           checkedAdd(m.lines, header.endOfImagePaddingBytes(index), m.total);
+    if (header.imageWidth() == 0 || header.imageHeight() == 0) return false;
+    if (!writeFormat(header, index, format)) return false;
+    return checkedMul(format.stride, header.imageHeight(), lines) &&
+           checkedAdd(lines, header.endOfImagePaddingBytes(index), total);
 }
 
 }  // namespace
 
 bool Writer::elementDataSize(int index, uint64_t& bytes) const {
-    ElementMeasure m;
-    if (!measureElement(header, index, m)) return false;
-    bytes = m.total;
+    ElementFormat format;
+    uint64_t lines, total;
+    if (!measureElement(header, index, format, lines, total)) return false;
+    bytes = total;
     return true;
 }
 
 bool Writer::writeElement(int index, const void* data, SampleType type) {
     if (!usable(index) || !data) return false;
-    const ElementRecord& e = header.elements[index];
-    if (!hasLineEncoder(e.bitDepth, type)) return false;
-    ElementMeasure m;
-    if (!measureElement(header, index, m) || !reserve(m.total)) return false;
+    ElementFormat format;
+    uint64_t lines, total;
+    if (!measureElement(header, index, format, lines, total) || !hasLineEncoder(format.storage, type) ||
+        !reserve(total))
+        return false;
     const uint32_t eol = header.endOfLinePaddingBytes(index);
     const uint32_t eoi = header.endOfImagePaddingBytes(index);
     const uint32_t width = header.imageWidth();
     const uint32_t height = header.imageHeight();
     const int components = header.componentCount(index);
     const bool swap = header.requiresByteSwap();
-    const uint64_t line = m.line;
-    const uint64_t lines = m.lines;
-    const uint32_t linePadding = m.linePadding;
+    const uint64_t line = format.lineBytes;
+    const uint32_t linePadding = format.padding;
 
     if (index == 0) header.imageOffset = fileOffset;
     header.elements[index].dataOffset = fileOffset;
@@ -154,7 +134,8 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
     if (linePadding != 0 || eoi != 0) padding.reset(new PaddingBlock(std::max(linePadding, eoi)));
 
     bool status = true;
-    if (!swap && wholeElementRoute(e.bitDepth, type)) {
+    // Samples stored as the caller's type, in machine order: the caller's bytes.
+    if (!swap && storedAs(format.storage, type)) {
         fileOffset += static_cast<uint32_t>(lines);
         const uint8_t* bytes = static_cast<const uint8_t*>(data);
         if (linePadding == 0) {
@@ -166,9 +147,9 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
             }
         }
     } else {
-        LineEncoderInput input{outStream, type, data, width, height, components, e.packing, eol, linePadding,
+        LineEncoderInput input{outStream, type, data, width, height, components, format.storage, eol, linePadding,
                                padding.get(), &status, swap};
-        fileOffset += static_cast<uint32_t>(encodeLines(e.bitDepth, input));
+        fileOffset += static_cast<uint32_t>(encodeLines(input));
     }
     if (status && eoi != 0) {
         fileOffset += eoi;

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 class HostError : public std::runtime_error {
 public:
     explicit HostError(const std::string& what) : std::runtime_error(what) {}
 };
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <sstream>
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 const char* blockKindName(BlockKind kind) {
     switch (kind) {
@@ -261,4 +261,4 @@ std::string HostMemory::leakReport() const {
     return s.str();
 }
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

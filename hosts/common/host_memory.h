@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 enum class BlockKind { Pointer, Buffer, Handle };
 const char* blockKindName(BlockKind kind);
@@ -102,4 +102,4 @@ private:
     int successesLeft_ = -1;
 };
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

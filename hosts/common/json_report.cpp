@@ -4,7 +4,7 @@
 
 #include "sdk/win32/kestrix_faults.h"
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 Json memoryReport(const HostMemory& memory) {
     Json out;
@@ -110,4 +110,4 @@ bool writeJson(const std::string& path, const Json& report, std::string* error) 
     return true;
 }
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

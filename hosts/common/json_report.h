@@ -10,7 +10,7 @@
 #include "hosts/common/host_memory.h"
 #include "hosts/common/suite_registry.h"
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 using Json = nlohmann::ordered_json;
 
@@ -35,4 +35,4 @@ Json runReport(const HostMemory& memory, const SuiteRegistry* suites, int handle
 // Writes the report, pretty-printed, with a final line feed. False on failure.
 bool writeJson(const std::string& path, const Json& report, std::string* error = nullptr);
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

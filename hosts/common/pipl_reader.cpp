@@ -4,7 +4,7 @@
 
 #include "sdk/pica/pipl.h"
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::string fourCCText(int32_t code) {
     return s;
 }
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

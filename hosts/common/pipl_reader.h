@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 struct PiPLProperty {
     int32_t vendor = 0;
@@ -39,4 +39,4 @@ std::optional<PiPL> readPiPL(const uint8_t* data, size_t size, std::string* erro
 // The four characters of a code, for messages and reports ('kind' -> "kind").
 std::string fourCCText(int32_t code);
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

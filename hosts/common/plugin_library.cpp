@@ -9,7 +9,7 @@
 
 #include "hosts/common/host_error.h"
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 PluginLibrary::PluginLibrary(const std::string& path) : path_(path), module_(nullptr) {
     module_ = LoadLibraryA(path.c_str());
@@ -81,4 +81,4 @@ std::vector<std::string> exportedFunctions(const std::string& libraryPath) {
     return names;
 }
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

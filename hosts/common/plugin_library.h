@@ -11,7 +11,7 @@
 
 #include "sdk/win32/windows.h"
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 struct ResourceData {
     const uint8_t* data = nullptr;  // inside the loaded library; valid while it is loaded
@@ -51,4 +51,4 @@ private:
 // Used to check that a plug-in exports only its entry points.
 std::vector<std::string> exportedFunctions(const std::string& libraryPath);
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

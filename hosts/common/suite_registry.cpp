@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 namespace {
 
@@ -162,4 +162,4 @@ std::vector<std::string> SuiteRegistry::unknownRequests() const {
     return unknown_;
 }
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

@@ -17,7 +17,7 @@
 #include "hosts/common/host_memory.h"
 #include "sdk/pica/sp_basic_suite.h"
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 struct SuiteUse {
     std::string name;
@@ -69,4 +69,4 @@ private:
     std::vector<std::string> unknown_;
 };
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

@@ -5,7 +5,7 @@
 #include "sdk/win32/kestrix_user.h"
 #include "sdk/win32/win32_keyboard.h"
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 namespace {
 
@@ -64,4 +64,4 @@ std::string dialogTranscript() {
     return text;
 }
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 // Holds the keys of a comma-separated list ("shift,ctrl"; also lshift, rshift,
 // lctrl, rctrl, alt) and releases all others. False with `error` for an unknown
@@ -20,4 +20,4 @@ void useTerminalForDialogs(bool terminal);
 // What the dialogs showed and what was done in them since the last clear.
 std::string dialogTranscript();
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

@@ -2,7 +2,7 @@
 
 #include "sdk/win32/win32_text.h"
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 std::u16string toUtf16(const std::string& utf8) {
     if (utf8.empty()) return {};
@@ -26,4 +26,4 @@ std::string toUtf8(const std::u16string& utf16) {
     return out;
 }
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

@@ -3,10 +3,10 @@
 
 #include <string>
 
-namespace kestrix_host {
+namespace kestrix::host {
 
 // Malformed input gives an empty result.
 std::u16string toUtf16(const std::string& utf8);
 std::string toUtf8(const std::u16string& utf16);
 
-}  // namespace kestrix_host
+}  // namespace kestrix::host

@@ -5,7 +5,7 @@
 #include "hosts/photoshop/photoshop_host.h"
 #include "plugin_common/host_range.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 bool writeDocumentPng(const Document& document, const std::string& path, std::string& error) {
     if (document.planes != 3 && document.planes != 4) {
@@ -39,4 +39,4 @@ bool writeDocumentXmp(const Document& document, const std::string& path, std::st
     return true;
 }
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

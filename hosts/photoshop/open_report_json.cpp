@@ -1,6 +1,6 @@
 #include "hosts/photoshop/open_report_json.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 namespace {
 
@@ -51,4 +51,4 @@ Json openReportJson(const OpenReport& report) {
     return j;
 }
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

@@ -4,7 +4,7 @@
 #include "hosts/common/json_report.h"
 #include "hosts/photoshop/photoshop_host.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 // {"file", "opened", "selectors": [{name, selector, result}], "width", "height",
 //  "depth", "imageMode", "planes", "transparencyPlane", "transparencyMatting",
@@ -13,4 +13,4 @@ namespace kestrix_host::photoshop {
 //  suitesUnreleased, fileHandlesLeftOpen, dataLeftNull}, "problems": [...]}
 Json openReportJson(const OpenReport& report);
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

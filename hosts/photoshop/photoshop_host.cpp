@@ -18,7 +18,7 @@
 #include "sdk/win32/kestrix_user.h"
 #include "sdk/win32/windows.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 namespace {
 
@@ -392,4 +392,4 @@ OpenReport PhotoshopHost::open(const std::string& path, const OpenOptions& optio
     return report;
 }
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

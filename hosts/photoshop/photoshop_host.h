@@ -15,7 +15,7 @@
 #include "hosts/photoshop/photoshop_suites.h"
 #include "hosts/photoshop/plugin_info.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 // Faults a test can switch on for one open.
 struct HostFaults {
@@ -134,4 +134,4 @@ private:
 bool writeDocumentPng(const Document& document, const std::string& path, std::string& error);
 bool writeDocumentXmp(const Document& document, const std::string& path, std::string& error);
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

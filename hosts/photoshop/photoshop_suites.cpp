@@ -5,7 +5,7 @@
 
 #include "sdk/photoshop/pi_result_codes.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 namespace {
 
@@ -182,4 +182,4 @@ OSErr PhotoshopSuites::procGetProperty(PIType signature, PIType key, int32_t ind
     return properties ? properties->getProperty(signature, key, index, simple, complex) : paramErr;
 }
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

@@ -15,7 +15,7 @@
 #include "sdk/photoshop/pi_handle_suite.h"
 #include "sdk/photoshop/pi_property_suite.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 struct MemoryFaults {
     bool handleNewFails = false;     // newProc and the basic suite's New return null
@@ -82,4 +82,4 @@ private:
     std::vector<std::string> problems_;
 };
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

@@ -4,7 +4,7 @@
 
 #include "sdk/photoshop/pi_pipl.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 namespace {
 
@@ -64,4 +64,4 @@ PluginInfo pluginInfoFrom(const PiPL& pipl) {
     return info;
 }
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

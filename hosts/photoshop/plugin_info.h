@@ -8,7 +8,7 @@
 
 #include "hosts/common/pipl_reader.h"
 
-namespace kestrix_host::photoshop {
+namespace kestrix::host::photoshop {
 
 struct PluginInfo {
     int32_t kind = 0;                    // 'kind'
@@ -30,4 +30,4 @@ struct PluginInfo {
 
 PluginInfo pluginInfoFrom(const PiPL& pipl);
 
-}  // namespace kestrix_host::photoshop
+}  // namespace kestrix::host::photoshop

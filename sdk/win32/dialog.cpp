@@ -16,11 +16,11 @@
 
 namespace {
 
-using kestrix_win32::ComboItem;
-using kestrix_win32::Control;
-using kestrix_win32::ControlKind;
-using kestrix_win32::fail;
-using kestrix_win32::UserAction;
+using kestrix::win32::ComboItem;
+using kestrix::win32::Control;
+using kestrix::win32::ControlKind;
+using kestrix::win32::fail;
+using kestrix::win32::UserAction;
 
 std::mutex windowsMutex;
 HWND__ hostMainWindow;
@@ -93,12 +93,12 @@ void click(DialogWindow& d, Control& c) {
 }
 
 std::string describe(const Control& c) {
-    std::string name = kestrix_win32::utf8(c.text);
+    std::string name = kestrix::win32::utf8(c.text);
     return std::to_string(c.id) + (name.empty() ? "" : " (" + name + ")");
 }
 
 void perform(DialogWindow& d, const UserAction& a) {
-    using kestrix_win32::appendTranscript;
+    using kestrix::win32::appendTranscript;
     auto target = [&](const char* verb) -> Control* {
         Control* c = nullptr;
         for (auto& each : d.controls)
@@ -141,7 +141,7 @@ void perform(DialogWindow& d, const UserAction& a) {
             if (!a.itemText.empty()) {
                 index = -1;
                 for (size_t i = 0; i < c->items.size(); ++i)
-                    if (kestrix_win32::utf8(c->items[i].text) == a.itemText) index = static_cast<int>(i);
+                    if (kestrix::win32::utf8(c->items[i].text) == a.itemText) index = static_cast<int>(i);
             }
             if (index < 0 || static_cast<size_t>(index) >= c->items.size()) {
                 appendTranscript("  choose " + describe(*c) + ": no item " +
@@ -150,7 +150,7 @@ void perform(DialogWindow& d, const UserAction& a) {
             }
             c->selection = index;
             appendTranscript("  choose " + describe(*c) + " item " + std::to_string(index) + " (" +
-                             kestrix_win32::utf8(c->items[static_cast<size_t>(index)].text) + ")\n");
+                             kestrix::win32::utf8(c->items[static_cast<size_t>(index)].text) + ")\n");
             command(d, c->id, CBN_SELCHANGE, &c->window);
         }
         break;
@@ -212,7 +212,7 @@ INT_PTR runDialog(const DLGTEMPLATE_KESTRIX* t, HWND parent, DLGPROC proc, LPARA
         liveWindows.insert(&d.window);
         for (auto& c : d.controls) liveWindows.insert(&c->window);
     }
-    kestrix_win32::countDialogShown();
+    kestrix::win32::countDialogShown();
     // The owner takes no input while its modal dialog runs.
     HWND__* owner = parent ? window(parent) : nullptr;
     const bool ownerWasDisabled = owner && owner->control < 0 ? owner->disabled : true;
@@ -221,35 +221,35 @@ INT_PTR runDialog(const DLGTEMPLATE_KESTRIX* t, HWND parent, DLGPROC proc, LPARA
     for (auto& c : d.controls)
         if (!focus && (c->style & WS_TABSTOP)) focus = &c->window;
     callProc(d, WM_INITDIALOG, reinterpret_cast<WPARAM>(focus), init);
-    kestrix_win32::appendTranscript("dialog opened\n" + kestrix_win32::renderDialog(d, -1));
-    kestrix_win32::notifyObserver(&d.window, 0);
+    kestrix::win32::appendTranscript("dialog opened\n" + kestrix::win32::renderDialog(d, -1));
+    kestrix::win32::notifyObserver(&d.window, 0);
     int step = 1;
     while (!d.ended) {
         UserAction a;
-        const bool more = kestrix_win32::nextUserAction(d, a);
+        const bool more = kestrix::win32::nextUserAction(d, a);
         if (!more) {
-            kestrix_win32::appendTranscript("  (the user has nothing more to do)\n");
+            kestrix::win32::appendTranscript("  (the user has nothing more to do)\n");
             a = UserAction{};
             a.kind = KestrixUserAction_Close;
         }
         perform(d, a);
-        kestrix_win32::notifyObserver(&d.window, step++);
+        kestrix::win32::notifyObserver(&d.window, step++);
         if (!more && !d.ended) {
             // The procedure refused to close: nothing more can happen.
-            kestrix_win32::appendTranscript("  the dialog did not close; ended by the stand-in\n");
+            kestrix::win32::appendTranscript("  the dialog did not close; ended by the stand-in\n");
             d.ended = true;
             d.result = -1;
         }
     }
-    kestrix_win32::appendTranscript("dialog closed with result " + std::to_string(d.result) + "\n" +
-                                    kestrix_win32::renderDialog(d, -1));
+    kestrix::win32::appendTranscript("dialog closed with result " + std::to_string(d.result) + "\n" +
+                                    kestrix::win32::renderDialog(d, -1));
     {
         std::lock_guard<std::mutex> lock(windowsMutex);
         liveWindows.erase(&d.window);
         for (auto& c : d.controls) liveWindows.erase(&c->window);
         if (owner && owner->control < 0 && liveWindows.count(owner)) owner->disabled = ownerWasDisabled;
     }
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return d.result;
 }
 
@@ -313,7 +313,7 @@ INT_PTR WINAPI DialogBoxIndirectParamW(HINSTANCE, const DLGTEMPLATE_KESTRIX* hDi
 
 INT_PTR WINAPI DialogBoxParamW(HINSTANCE hInstance, LPCWSTR lpTemplateName, HWND hWndParent, DLGPROC lpDialogFunc,
                                LPARAM dwInitParam) {
-    const KESTRIX_RESOURCE* r = kestrix_win32::findResource(hInstance, lpTemplateName, RT_DIALOG);
+    const KESTRIX_RESOURCE* r = kestrix::win32::findResource(hInstance, lpTemplateName, RT_DIALOG);
     if (!r) return -1;
     if (!r->data || r->size < sizeof(DLGTEMPLATE_KESTRIX)) return fail(ERROR_INVALID_DATA, static_cast<INT_PTR>(-1));
     return runDialog(static_cast<const DLGTEMPLATE_KESTRIX*>(r->data), hWndParent, lpDialogFunc, dwInitParam);
@@ -416,7 +416,7 @@ HWND KestrixWindows_HostMainWindow(void) { return &hostMainWindow; }
 
 int KestrixDialog_Render(HWND dialog, char* buffer, size_t bufferSize) {
     DialogWindow* d = dialogOf(dialog);
-    const std::string text = d ? kestrix_win32::renderDialog(*d, -1) : std::string();
+    const std::string text = d ? kestrix::win32::renderDialog(*d, -1) : std::string();
     if (buffer && bufferSize) {
         const size_t n = std::min(text.size(), bufferSize - 1);
         std::memcpy(buffer, text.data(), n);

@@ -5,7 +5,7 @@
 #include "sdk/win32/internal/dialog_model.h"
 #include "sdk/win32/internal/common.h"
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 ControlKind Control::kind() const {
     switch (windowClass) {
@@ -125,4 +125,4 @@ std::string renderDialog(const DialogWindow& dialog, int focus) {
     return out;
 }
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32

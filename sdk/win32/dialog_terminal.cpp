@@ -13,9 +13,9 @@
 
 namespace {
 
-using kestrix_win32::Control;
-using kestrix_win32::ControlKind;
-using kestrix_win32::UserAction;
+using kestrix::win32::Control;
+using kestrix::win32::ControlKind;
+using kestrix::win32::UserAction;
 
 enum class Key { Char, Up, Down, Enter, Escape, Backspace, End };
 
@@ -163,7 +163,7 @@ Choice choose(RawInput& in, int out, int count, int& focus, Draw draw, bool dial
 
 }  // namespace
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 bool terminalAction(DialogWindow& d, UserAction& action, int inputFd, int outputFd) {
     RawInput in(inputFd);
@@ -219,4 +219,4 @@ bool terminalAction(DialogWindow& d, UserAction& action, int inputFd, int output
     }
 }
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32

@@ -7,7 +7,7 @@ namespace {
 thread_local DWORD lastError = ERROR_SUCCESS;
 }
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 void setLastErrorInternal(DWORD error) { lastError = error; }
 
@@ -36,7 +36,7 @@ DWORD errorFromErrno(int err) {
     }
 }
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32
 
 extern "C" {
 

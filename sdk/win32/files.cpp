@@ -22,8 +22,8 @@
 
 namespace {
 
-using kestrix_win32::errorFromErrno;
-using kestrix_win32::fail;
+using kestrix::win32::errorFromErrno;
+using kestrix::win32::fail;
 
 struct OpenFile {
     int fd = -1;
@@ -112,7 +112,7 @@ DWORD statError(const std::string& path, int err) {
 
 bool widePath(LPCWSTR path, std::string& out) {
     if (!path) return fail(ERROR_INVALID_PARAMETER, false);
-    if (!kestrix_win32::utf16ToUtf8(path, out)) return fail(ERROR_INVALID_NAME, false);
+    if (!kestrix::win32::utf16ToUtf8(path, out)) return fail(ERROR_INVALID_NAME, false);
     if (out.empty()) return fail(ERROR_PATH_NOT_FOUND, false);
     return true;
 }
@@ -171,7 +171,7 @@ HANDLE createFile(const std::string& path, DWORD access, DWORD share, DWORD disp
     table.emplace(value, std::move(file));
     const bool reportsExisting =
         existed && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS);
-    kestrix_win32::setLastErrorInternal(reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(reportsExisting ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
     return reinterpret_cast<HANDLE>(value);
 }
 
@@ -219,7 +219,7 @@ bool copyFile(const std::string& from, const std::string& to, const struct stat&
     if (!ok) {
         DWORD err = GetLastError();
         ::unlink(to.c_str());
-        kestrix_win32::setLastErrorInternal(err);
+        kestrix::win32::setLastErrorInternal(err);
     }
     return ok;
 }
@@ -265,7 +265,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead,
         done += static_cast<DWORD>(got);
     }
     if (lpNumberOfBytesRead) *lpNumberOfBytesRead = done;
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return TRUE;
 }
 
@@ -298,7 +298,7 @@ BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrit
     }
     if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = done;
     if (done < nNumberOfBytesToWrite) return fail(ERROR_DISK_FULL, FALSE);
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return TRUE;
 }
 
@@ -331,7 +331,7 @@ BOOL WINAPI SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove,
     if (target < 0) return fail(ERROR_NEGATIVE_SEEK, FALSE);
     if (::lseek(file->fd, static_cast<off_t>(target), SEEK_SET) < 0) return fail(errorFromErrno(errno), FALSE);
     if (lpNewFilePointer) lpNewFilePointer->QuadPart = target;
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return TRUE;
 }
 
@@ -391,7 +391,7 @@ BOOL WINAPI CopyFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, BOOL bF
             return fail(ERROR_SHARING_VIOLATION, FALSE);
     }
     if (!copyFile(from, to, fromStat, bFailIfExists != 0)) return FALSE;
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return TRUE;
 }
 
@@ -427,7 +427,7 @@ BOOL WINAPI MoveFileW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName) {
         if (entry.second->dev == fromStat.st_dev && entry.second->ino == fromStat.st_ino)
             entry.second->path = to;
     }
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return TRUE;
 }
 
@@ -440,7 +440,7 @@ BOOL WINAPI DeleteFileW(LPCWSTR lpFileName) {
     if (S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED, FALSE);
     if (!deleteAllowed({st.st_dev, st.st_ino})) return fail(ERROR_SHARING_VIOLATION, FALSE);
     if (::unlink(path.c_str()) != 0) return fail(statError(path, errno), FALSE);
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return TRUE;
 }
 

@@ -30,7 +30,7 @@ struct HINSTANCE__ {
 
 namespace {
 
-using kestrix_win32::fail;
+using kestrix::win32::fail;
 
 std::recursive_mutex modulesMutex;
 std::vector<std::unique_ptr<HINSTANCE__>> modules;
@@ -130,7 +130,7 @@ bool sameResourceName(LPCWSTR a, LPCWSTR b) {
 
 }  // namespace
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 const KESTRIX_RESOURCE* findResource(HMODULE module, LPCWSTR name, LPCWSTR type) {
     std::lock_guard<std::recursive_mutex> lock(modulesMutex);
@@ -149,7 +149,7 @@ const KESTRIX_RESOURCE* findResource(HMODULE module, LPCWSTR name, LPCWSTR type)
     return fail(typeSeen ? ERROR_RESOURCE_NAME_NOT_FOUND : ERROR_RESOURCE_TYPE_NOT_FOUND, nullptr);
 }
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32
 
 extern "C" {
 
@@ -193,14 +193,14 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
             return fail(ERROR_DLL_INIT_FAILED, nullptr);
         }
     }
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return handle;
 }
 
 HMODULE WINAPI LoadLibraryW(LPCWSTR lpLibFileName) {
     std::string path;
     if (!lpLibFileName) return fail(ERROR_INVALID_PARAMETER, nullptr);
-    if (!kestrix_win32::utf16ToUtf8(lpLibFileName, path)) return fail(ERROR_INVALID_NAME, nullptr);
+    if (!kestrix::win32::utf16ToUtf8(lpLibFileName, path)) return fail(ERROR_INVALID_NAME, nullptr);
     return LoadLibraryA(path.c_str());
 }
 
@@ -239,7 +239,7 @@ HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName) {
     std::lock_guard<std::recursive_mutex> lock(modulesMutex);
     if (!lpModuleName) return registered(nullptr);
     std::string path;
-    if (!kestrix_win32::utf16ToUtf8(lpModuleName, path)) return fail(ERROR_INVALID_NAME, nullptr);
+    if (!kestrix::win32::utf16ToUtf8(lpModuleName, path)) return fail(ERROR_INVALID_NAME, nullptr);
     for (auto& m : modules) {
         const std::string& p = m->path;
         if (!m->dl) continue;
@@ -264,7 +264,7 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
         if (n > 0) path.assign(buf, static_cast<size_t>(n));
     }
     std::u16string wide;
-    if (!kestrix_win32::utf8ToUtf16(path.data(), path.size(), wide)) return fail(ERROR_INVALID_NAME, 0u);
+    if (!kestrix::win32::utf8ToUtf16(path.data(), path.size(), wide)) return fail(ERROR_INVALID_NAME, 0u);
     if (!lpFilename || nSize == 0) return fail(ERROR_INSUFFICIENT_BUFFER, 0u);
     if (wide.size() + 1 > nSize) {
         std::memcpy(lpFilename, wide.data(), (nSize - 1) * sizeof(char16_t));
@@ -273,12 +273,12 @@ DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize)
     }
     std::memcpy(lpFilename, wide.data(), wide.size() * sizeof(char16_t));
     lpFilename[wide.size()] = 0;
-    kestrix_win32::setLastErrorInternal(ERROR_SUCCESS);
+    kestrix::win32::setLastErrorInternal(ERROR_SUCCESS);
     return static_cast<DWORD>(wide.size());
 }
 
 HRSRC WINAPI FindResourceW(HMODULE hModule, LPCWSTR lpName, LPCWSTR lpType) {
-    const KESTRIX_RESOURCE* r = kestrix_win32::findResource(hModule, lpName, lpType);
+    const KESTRIX_RESOURCE* r = kestrix::win32::findResource(hModule, lpName, lpType);
     return reinterpret_cast<HRSRC>(const_cast<KESTRIX_RESOURCE*>(r));
 }
 

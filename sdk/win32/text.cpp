@@ -4,7 +4,7 @@
 #include "sdk/win32/win32_errors.h"
 #include "sdk/win32/win32_text.h"
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 bool utf16ToUtf8(const char16_t* text, size_t units, std::string& out) {
     out.clear();
@@ -89,9 +89,9 @@ bool utf8ToUtf16(const char* text, size_t bytes, std::u16string& out) {
     return true;
 }
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32
 
-using kestrix_win32::fail;
+using kestrix::win32::fail;
 
 extern "C" {
 
@@ -102,7 +102,7 @@ int WINAPI MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiBy
     size_t bytes = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
                                      : static_cast<size_t>(cbMultiByte);
     std::u16string wide;
-    if (!kestrix_win32::utf8ToUtf16(lpMultiByteStr, bytes, wide))
+    if (!kestrix::win32::utf8ToUtf16(lpMultiByteStr, bytes, wide))
         return fail(ERROR_NO_UNICODE_TRANSLATION, 0);
     if (wide.size() > 0x7FFFFFFF) return fail(ERROR_INVALID_PARAMETER, 0);
     if (cchWideChar == 0) return static_cast<int>(wide.size());
@@ -124,7 +124,7 @@ int WINAPI WideCharToMultiByte(UINT, DWORD, LPCWSTR lpWideCharStr, int cchWideCh
         units = static_cast<size_t>(cchWideChar);
     }
     std::string narrow;
-    if (!kestrix_win32::utf16ToUtf8(lpWideCharStr, units, narrow))
+    if (!kestrix::win32::utf16ToUtf8(lpWideCharStr, units, narrow))
         return fail(ERROR_NO_UNICODE_TRANSLATION, 0);
     if (narrow.size() > 0x7FFFFFFF) return fail(ERROR_INVALID_PARAMETER, 0);
     if (cbMultiByte == 0) return static_cast<int>(narrow.size());

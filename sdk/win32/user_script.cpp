@@ -14,7 +14,7 @@
 
 namespace {
 
-using kestrix_win32::UserAction;
+using kestrix::win32::UserAction;
 
 std::mutex userMutex;
 std::deque<UserAction> script;
@@ -87,7 +87,7 @@ bool parseStep(const std::vector<std::string>& w, UserAction& a) {
 
 }  // namespace
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 bool nextUserAction(DialogWindow& dialog, UserAction& action) {
     int currentMode, in, out;
@@ -127,7 +127,7 @@ void notifyObserver(HWND dialog, int step) {
     if (fn) fn(dialog, step, context);
 }
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32
 
 extern "C" {
 

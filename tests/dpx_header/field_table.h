@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace dpx_header_test {
+namespace kestrix::test::dpx_header {
 
 // One field: `size` is all its bytes; a number field of several values
 // (border, pixelAspectRatio) holds size / valueSize(type) of them.
@@ -175,4 +175,4 @@ inline std::vector<FieldSpan> floatFields() {
     return f;
 }
 
-}  // namespace dpx_header_test
+}  // namespace kestrix::test::dpx_header

@@ -15,8 +15,8 @@
 namespace {
 
 using dpx::FieldType;
-using dpx_header_test::LayoutField;
-using dpx_header_test::littleEndianValue;
+using kestrix::test::dpx_header::LayoutField;
+using kestrix::test::dpx_header::littleEndianValue;
 
 std::string typeName(FieldType type) {
     switch (type) {
@@ -41,23 +41,23 @@ void expectTableIsLayout(const dpx::FieldDescription<Record> (&table)[N], const 
         EXPECT_EQ(l.offset, f.offset) << l.name;
         EXPECT_EQ(l.size, f.size()) << l.name;
         EXPECT_EQ(l.type, typeName(f.type)) << l.name;
-        EXPECT_EQ(l.size / dpx_header_test::valueSize(l.type), f.count) << l.name << " values";
+        EXPECT_EQ(l.size / kestrix::test::dpx_header::valueSize(l.type), f.count) << l.name << " values";
         EXPECT_EQ(f.keepsFileOrder, l.name == "magic") << l.name;
     }
 }
 
 TEST(HeaderFields, HeaderTableAgreesWithTheLayoutFieldByField) {
-    expectTableIsLayout(dpx::kHeaderFields, dpx_header_test::headerLayout());
+    expectTableIsLayout(dpx::kHeaderFields, kestrix::test::dpx_header::headerLayout());
 }
 
 TEST(HeaderFields, ElementTableAgreesWithTheLayoutFieldByField) {
-    expectTableIsLayout(dpx::kElementFields, dpx_header_test::elementLayout());
+    expectTableIsLayout(dpx::kElementFields, kestrix::test::dpx_header::elementLayout());
 }
 
 // A record whose every byte differs from its neighbours.
 dpx::HeaderRecord patternRecord() {
     dpx::HeaderRecord h;
-    dpx_header_test::fillPattern(&h, sizeof h);
+    kestrix::test::dpx_header::fillPattern(&h, sizeof h);
     return h;
 }
 
@@ -70,8 +70,8 @@ void expectReadersTakeTheLayoutsBytes(const Record& record, const dpx::FieldDesc
         const LayoutField& l = layout[i];
         const auto& f = table[i];
         const std::string what = where + l.name;
-        if (dpx_header_test::isNumber(l.type)) {
-            const size_t size = dpx_header_test::valueSize(l.type);
+        if (kestrix::test::dpx_header::isNumber(l.type)) {
+            const size_t size = kestrix::test::dpx_header::valueSize(l.type);
             const int n = static_cast<int>(l.size / size);
             for (int k = 0; k < n; ++k)
                 EXPECT_EQ(littleEndianValue(bytes + l.offset + size_t(k) * size, size),
@@ -93,9 +93,9 @@ void expectReadersTakeTheLayoutsBytes(const Record& record, const dpx::FieldDesc
 
 TEST(HeaderFields, ReadersTakeEachValueFromItsOwnBytes) {
     const dpx::HeaderRecord h = patternRecord();
-    expectReadersTakeTheLayoutsBytes(h, dpx::kHeaderFields, dpx_header_test::headerLayout(), "");
+    expectReadersTakeTheLayoutsBytes(h, dpx::kHeaderFields, kestrix::test::dpx_header::headerLayout(), "");
     for (int i = 0; i < dpx::kMaxElements; ++i)
-        expectReadersTakeTheLayoutsBytes(h.elements[i], dpx::kElementFields, dpx_header_test::elementLayout(),
+        expectReadersTakeTheLayoutsBytes(h.elements[i], dpx::kElementFields, kestrix::test::dpx_header::elementLayout(),
                                          "elements[" + std::to_string(i) + "].");
 }
 

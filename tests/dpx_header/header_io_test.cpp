@@ -12,10 +12,10 @@
 namespace {
 
 using dpx::HeaderRecord;
-using dpx_header_test::FieldSpan;
-using kestrix_test::MemoryInStream;
-using kestrix_test::MemoryOutStream;
-using dpx_header_test::swappedFields;
+using kestrix::test::dpx_header::FieldSpan;
+using kestrix::test::MemoryInStream;
+using kestrix::test::MemoryOutStream;
+using kestrix::test::dpx_header::swappedFields;
 
 std::vector<uint8_t> bytesOf(const HeaderRecord& h) {
     const auto* p = reinterpret_cast<const uint8_t*>(&h);
@@ -95,7 +95,7 @@ std::vector<uint8_t> freshImage(bool big, uint32_t undefinedR32 = kFileNaN) {
 // of the wanted byte order.
 std::vector<uint8_t> patternBytes(bool big) {
     std::vector<uint8_t> b(2048);
-    dpx_header_test::fillPattern(b.data(), b.size());
+    kestrix::test::dpx_header::fillPattern(b.data(), b.size());
     std::memcpy(b.data(), big ? "SDPX" : "XPDS", 4);
     return b;
 }
@@ -137,7 +137,7 @@ TEST(HeaderWrite, EveryNaNIsWrittenAllBitsSet) {
         {0x80000000, false}, {0x00000001, false}, {0x4F800000, false}, {0x41C00000, false},
     };
     const size_t n = sizeof cases / sizeof cases[0];
-    const std::vector<FieldSpan> fields = dpx_header_test::floatFields();
+    const std::vector<FieldSpan> fields = kestrix::test::dpx_header::floatFields();
     for (bool big : {false, true}) {
         for (size_t shift = 0; shift < n; ++shift) {
             HeaderRecord h;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using dpx_header_test::LayoutField;
+using kestrix::test::dpx_header::LayoutField;
 using Json = nlohmann::ordered_json;
 
 std::vector<std::string> keysOf(const Json& j) {
@@ -30,21 +30,21 @@ std::vector<std::string> shownNames(const std::vector<LayoutField>& layout) {
 }
 
 TEST(InfoJson, KeysAreTheFieldsInFileOrderThenTheDerivedValues) {
-    const Json j = kestrix_dpx::headerJson(dpx::HeaderRecord());
-    std::vector<std::string> expected = shownNames(dpx_header_test::headerLayout());
+    const Json j = kestrix::dpx_cli::headerJson(dpx::HeaderRecord());
+    std::vector<std::string> expected = shownNames(kestrix::test::dpx_header::headerLayout());
     for (const char* derived : {"byteOrder", "imageWidth", "imageHeight", "elementCount", "timeCodeText",
                                 "userBitsText", "filmEdgeCodeText"})
         expected.push_back(derived);
     EXPECT_EQ(expected, keysOf(j));
     ASSERT_TRUE(j["elements"].is_array());
     ASSERT_EQ(8u, j["elements"].size());
-    for (const Json& e : j["elements"]) EXPECT_EQ(shownNames(dpx_header_test::elementLayout()), keysOf(e));
+    for (const Json& e : j["elements"]) EXPECT_EQ(shownNames(kestrix::test::dpx_header::elementLayout()), keysOf(e));
 }
 
 // Every byte of the record different from its neighbours.
 dpx::HeaderRecord patternRecord(bool big) {
     dpx::HeaderRecord h;
-    dpx_header_test::fillPattern(&h, sizeof h);
+    kestrix::test::dpx_header::fillPattern(&h, sizeof h);
     h.magic = big ? dpx::kMagicSwapped : dpx::kMagicMachine;
     return h;
 }
@@ -52,7 +52,7 @@ dpx::HeaderRecord patternRecord(bool big) {
 
 // What a value of `type` at `at` must print as.
 Json expectedValue(const uint8_t* at, const std::string& type) {
-    const uint32_t bits = dpx_header_test::littleEndianValue(at, dpx_header_test::valueSize(type));
+    const uint32_t bits = kestrix::test::dpx_header::littleEndianValue(at, kestrix::test::dpx_header::valueSize(type));
     if (type != "R32") return bits;
     float f;
     std::memcpy(&f, &bits, 4);
@@ -67,8 +67,8 @@ void expectValues(const Json& j, const uint8_t* record, const std::vector<Layout
             const char* text = reinterpret_cast<const char*>(record + f.offset);
             // The field's bytes as UTF-8 text (a field that is not UTF-8 is Latin-1).
             EXPECT_EQ(Json(dpx::textUtf8(text, strnlen(text, f.size))), j[f.name]) << what;
-        } else if (dpx_header_test::isNumber(f.type)) {
-            const size_t size = dpx_header_test::valueSize(f.type);
+        } else if (kestrix::test::dpx_header::isNumber(f.type)) {
+            const size_t size = kestrix::test::dpx_header::valueSize(f.type);
             if (f.size == size) {
                 EXPECT_EQ(expectedValue(record + f.offset, f.type), j[f.name]) << what;
                 continue;
@@ -85,11 +85,11 @@ TEST(InfoJson, EveryFieldShowsTheValueInItsBytes) {
     for (bool big : {false, true}) {
         dpx::HeaderRecord h = patternRecord(big);
         h.setFrameRate(23.976f);  // a finite float among the pattern's
-        const Json j = kestrix_dpx::headerJson(h);
+        const Json j = kestrix::dpx_cli::headerJson(h);
         const auto* bytes = reinterpret_cast<const uint8_t*>(&h);
-        expectValues(j, bytes, dpx_header_test::headerLayout(), "");
+        expectValues(j, bytes, kestrix::test::dpx_header::headerLayout(), "");
         for (size_t i = 0; i < 8; ++i)
-            expectValues(j["elements"][i], bytes + 780 + 72 * i, dpx_header_test::elementLayout(),
+            expectValues(j["elements"][i], bytes + 780 + 72 * i, kestrix::test::dpx_header::elementLayout(),
                          "elements[" + std::to_string(i) + "].");
         EXPECT_EQ(j["frameRate"], Json(23.976f));
         EXPECT_EQ(j["byteOrder"], big ? "big" : "little");
@@ -97,7 +97,7 @@ TEST(InfoJson, EveryFieldShowsTheValueInItsBytes) {
 }
 
 TEST(InfoJson, FreshRecordShowsTheResetValues) {
-    const Json j = kestrix_dpx::headerJson(dpx::HeaderRecord());
+    const Json j = kestrix::dpx_cli::headerJson(dpx::HeaderRecord());
     EXPECT_EQ(j["magic"], 0x53445058u);
     EXPECT_EQ(j["version"], "V2.0");
     EXPECT_EQ(j["fileSize"], 2052u);

@@ -16,7 +16,7 @@
 namespace {
 
 using dpx::HeaderRecord;
-using kestrix_test::shellQuote;
+using kestrix::test::shellQuote;
 
 constexpr int kWidth = 21;
 constexpr int kHeight = 11;
@@ -24,7 +24,7 @@ constexpr int kHeight = 11;
 enum class Source { Rgb, Gray, Rgba };
 
 // A 16-bit PPM, PGM or PAM image with a ramp in every channel.
-std::string writeSource(const kestrix_test::TempDir& dir, Source source, int width, int height) {
+std::string writeSource(const kestrix::test::TempDir& dir, Source source, int width, int height) {
     const int channels = source == Source::Gray ? 1 : source == Source::Rgb ? 3 : 4;
     std::string head;
     std::string path;
@@ -43,7 +43,7 @@ std::string writeSource(const kestrix_test::TempDir& dir, Source source, int wid
         bytes.push_back(static_cast<uint8_t>(v >> 8));
         bytes.push_back(static_cast<uint8_t>(v));
     }
-    kestrix_test::writeFile(path, bytes);
+    kestrix::test::writeFile(path, bytes);
     return path;
 }
 
@@ -64,8 +64,8 @@ struct InteropCase {
 void PrintTo(const InteropCase& c, std::ostream* os) { *os << c.name; }
 
 std::string commandFor(const InteropCase& c, const std::string& in, const std::string& out) {
-    if (c.tool == "ffmpeg") return kestrix_test::ffmpeg() + " -i " + shellQuote(in) + " " + c.arguments + " " + shellQuote(out);
-    const std::string tool = c.tool == "gm" ? kestrix_test::gm() + " convert" : kestrix_test::imConvert();
+    if (c.tool == "ffmpeg") return kestrix::test::ffmpeg() + " -i " + shellQuote(in) + " " + c.arguments + " " + shellQuote(out);
+    const std::string tool = c.tool == "gm" ? kestrix::test::gm() + " convert" : kestrix::test::imConvert();
     return tool + " " + shellQuote(in) + " " + c.arguments + " " + shellQuote(out);
 }
 
@@ -122,12 +122,12 @@ class InteropHeader : public ::testing::TestWithParam<InteropCase> {};
 
 TEST_P(InteropHeader, ReadsWhatTheToolWasAskedToWrite) {
     const InteropCase& c = GetParam();
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string source = writeSource(dir, c.source, kWidth, kHeight);
     const std::string path = dir.file("out.dpx");
     std::string log;
-    ASSERT_EQ(0, kestrix_test::run(commandFor(c, source, path), &log)) << log;
-    const std::vector<uint8_t> file = kestrix_test::readFile(path);
+    ASSERT_EQ(0, kestrix::test::run(commandFor(c, source, path), &log)) << log;
+    const std::vector<uint8_t> file = kestrix::test::readFile(path);
     ASSERT_GE(file.size(), 2048u);
 
     InStream in;
@@ -160,13 +160,13 @@ TEST_P(InteropHeader, ReadsWhatTheToolWasAskedToWrite) {
     // Written back in its own byte order, the record gives the file's first
     // 2048 bytes, but for R32 fields holding a NaN, which are written all ones.
     std::vector<uint8_t> expected(file.begin(), file.begin() + 2048);
-    for (const dpx_header_test::FieldSpan& f : dpx_header_test::floatFields()) {
+    for (const kestrix::test::dpx_header::FieldSpan& f : kestrix::test::dpx_header::floatFields()) {
         uint8_t* bytes = &expected[f.offset];
         const uint32_t bits = c.bigEndian ? uint32_t(bytes[0]) << 24 | bytes[1] << 16 | bytes[2] << 8 | bytes[3]
                                           : uint32_t(bytes[3]) << 24 | bytes[2] << 16 | bytes[1] << 8 | bytes[0];
         if ((bits & 0x7F800000) == 0x7F800000 && (bits & 0x007FFFFF) != 0) std::memset(bytes, 0xFF, 4);
     }
-    kestrix_test::MemoryOutStream out;
+    kestrix::test::MemoryOutStream out;
     ASSERT_TRUE(h.writeTo(out));
     EXPECT_EQ(expected, out.bytes);
 }
@@ -185,15 +185,15 @@ TEST(InteropHeaderSize, FfmpegFilesShorterThanTheHeaderAreRefused) {
         {"rgb48be", Source::Rgb, 4, 3, false},
     };
     for (const Case& c : cases) {
-        kestrix_test::TempDir dir;
+        kestrix::test::TempDir dir;
         const std::string source = writeSource(dir, c.source, c.width, c.height);
         const std::string path = dir.file("small.dpx");
         std::string log;
-        ASSERT_EQ(0, kestrix_test::run(kestrix_test::ffmpeg() + " -i " + shellQuote(source) + " -pix_fmt " +
+        ASSERT_EQ(0, kestrix::test::run(kestrix::test::ffmpeg() + " -i " + shellQuote(source) + " -pix_fmt " +
                                            c.pixFmt + " " + shellQuote(path),
                                        &log))
             << log;
-        const size_t size = kestrix_test::readFile(path).size();
+        const size_t size = kestrix::test::readFile(path).size();
         EXPECT_EQ(c.accepted, size >= 2048) << c.pixFmt << " " << size;
         InStream in;
         ASSERT_TRUE(in.open(path.c_str()));

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
+#include <cstdio>
+
 #include "dpx/stream.h"
 #include "tests/support/testing.h"
 
 namespace {
 
 TEST(DefaultStreams, WriteThenReadBack) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string path = dir.file("a.bin");
     OutStream out;
     ASSERT_TRUE(out.open(path.c_str()));
@@ -72,9 +76,9 @@ TEST(DefaultStreams, NoOpenFileGivesTheDefaultAnswers) {
 }
 
 TEST(DefaultStreams, OpenFailsForMissingFileAndClosesThePreviousThroughClose) {
-    kestrix_test::TempDir dir;
-    kestrix_test::writeFile(dir.file("a"), {1, 2, 3});
-    kestrix_test::writeFile(dir.file("b"), {4, 5});
+    kestrix::test::TempDir dir;
+    kestrix::test::writeFile(dir.file("a"), {1, 2, 3});
+    kestrix::test::writeFile(dir.file("b"), {4, 5});
     CountingInStream in;
     EXPECT_FALSE(in.open(dir.file("missing").c_str()));
     EXPECT_EQ(0, in.closes);
@@ -90,8 +94,8 @@ TEST(DefaultStreams, OpenFailsForMissingFileAndClosesThePreviousThroughClose) {
 }
 
 TEST(DefaultStreams, SeekOriginsAndEndOfFile) {
-    kestrix_test::TempDir dir;
-    kestrix_test::writeFile(dir.file("a"), {10, 11, 12, 13, 14, 15});
+    kestrix::test::TempDir dir;
+    kestrix::test::writeFile(dir.file("a"), {10, 11, 12, 13, 14, 15});
     InStream in;
     ASSERT_TRUE(in.open(dir.file("a").c_str()));
     uint8_t b = 0;
@@ -120,9 +124,9 @@ TEST(DefaultStreams, SeekOriginsAndEndOfFile) {
 }
 
 TEST(DefaultStreams, OutputOpenTruncatesAndSeeksPastTheEnd) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string path = dir.file("o");
-    kestrix_test::writeFile(path, std::vector<uint8_t>(100, 0xAA));
+    kestrix::test::writeFile(path, std::vector<uint8_t>(100, 0xAA));
     OutStream out;
     ASSERT_TRUE(out.open(path.c_str()));
     EXPECT_EQ(2u, out.write("xy", 2));
@@ -133,30 +137,37 @@ TEST(DefaultStreams, OutputOpenTruncatesAndSeeksPastTheEnd) {
     EXPECT_TRUE(out.seek(0, static_cast<SeekOrigin>(9)));
     EXPECT_EQ(1u, out.write("X", 1));
     out.flush();
-    EXPECT_EQ((std::vector<uint8_t>{'X', 'y', 0, 0, 'w'}), kestrix_test::readFile(path));
+    EXPECT_EQ((std::vector<uint8_t>{'X', 'y', 0, 0, 'w'}), kestrix::test::readFile(path));
     out.close();
     EXPECT_FALSE(out.open(dir.file("no/such/folder").c_str()));
 }
 
-TEST(DefaultStreams, DestructorsCloseNothing) {
-    kestrix_test::TempDir dir;
-    kestrix_test::writeFile(dir.file("a"), {1});
-    FILE* in = nullptr;
-    FILE* out = nullptr;
+// A default stream closes the file it opened when it goes: what was written
+// is on disk, the descriptors are released, and a stream closed before, or
+// never opened, closes nothing again.
+TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
+    kestrix::test::TempDir dir;
+    kestrix::test::writeFile(dir.file("a"), {1});
+    int inFd = -1;
+    int outFd = -1;
     {
         CountingInStream s;
         ASSERT_TRUE(s.open(dir.file("a").c_str()));
-        in = s.file();
+        inFd = fileno(s.file());
         PeekOutStream o;
         ASSERT_TRUE(o.open(dir.file("b").c_str()));
-        out = o.file();
+        outFd = fileno(o.file());
+        EXPECT_EQ(1u, o.write("q", 1));  // still in the stream's buffer
     }
-    // Both files are still open: the owner closes them.
-    EXPECT_EQ(0, std::fseek(in, 0, SEEK_SET));
-    EXPECT_EQ(1u, std::fwrite("q", 1, 1, out));
-    EXPECT_EQ(0, std::fclose(in));
-    EXPECT_EQ(0, std::fclose(out));
-    EXPECT_EQ((std::vector<uint8_t>{'q'}), kestrix_test::readFile(dir.file("b")));
+    EXPECT_EQ(-1, fcntl(inFd, F_GETFD));
+    EXPECT_EQ(-1, fcntl(outFd, F_GETFD));
+    EXPECT_EQ((std::vector<uint8_t>{'q'}), kestrix::test::readFile(dir.file("b")));
+    {
+        OutStream closedFirst;
+        ASSERT_TRUE(closedFirst.open(dir.file("c").c_str()));
+        closedFirst.close();
+        InStream neverOpened;
+    }
 }
 
 }  // namespace

@@ -25,7 +25,7 @@
 #include "tests/support/sparse_file.h"
 #include "tests/support/testing.h"
 
-using namespace kestrix_test::fixture;
+using namespace kestrix::test::fixture;
 using dpx::Region;
 using dpx::SampleType;
 
@@ -139,10 +139,10 @@ void putElement(const BigElement& b, const std::string& path) {
     const auto data = elementData(b.six, b.samples);
     dpx::HeaderRecord h = header(b.big, 0);
     h.fileSize = static_cast<uint32_t>(std::min<uint64_t>(2048 + b.big.height * b.stride, kLastPosition));
-    ASSERT_TRUE(kestrix_test::putBytesAt(path, 0, file(h, {})));
+    ASSERT_TRUE(kestrix::test::putBytesAt(path, 0, file(h, {})));
     for (int k = 0; k < 6; ++k) {
         const auto first = data.begin() + static_cast<std::ptrdiff_t>(k * b.stride);
-        ASSERT_TRUE(kestrix_test::putBytesAt(path, 2048 + b.rows[k] * b.stride,
+        ASSERT_TRUE(kestrix::test::putBytesAt(path, 2048 + b.rows[k] * b.stride,
                                              std::vector<uint8_t>(first, first + static_cast<std::ptrdiff_t>(b.stride))));
     }
 }
@@ -174,7 +174,7 @@ protected:
     void SetUp() override {
         handlesBefore = KestrixFiles_OpenHandleCount();
         const std::string probe = dir.file("probe.bin");
-        if (!kestrix_test::makeSparseFile(probe, kLastPosition))
+        if (!kestrix::test::makeSparseFile(probe, kLastPosition))
             GTEST_SKIP() << "the temp folder cannot hold a sparse file of 4 GB";
         std::remove(probe.c_str());
     }
@@ -186,7 +186,7 @@ protected:
     std::string sparse(const std::string& name, uint64_t size) {
         const std::string path = dir.file(name);
         made.push_back(path);
-        EXPECT_TRUE(kestrix_test::makeSparseFile(path, size)) << path;
+        EXPECT_TRUE(kestrix::test::makeSparseFile(path, size)) << path;
         return path;
     }
     // The sparse file of a big element.
@@ -198,11 +198,11 @@ protected:
     // Fails the test if writing to `path` took real room: nothing may write gigabytes.
     static void expectSparse(const std::string& path) {
         uint64_t size = 0, room = 0;
-        ASSERT_TRUE(kestrix_test::fileSizes(path, size, room));
-        EXPECT_LT(room, kestrix_test::kSparseRoomLimit) << path << " of " << size << " bytes";
+        ASSERT_TRUE(kestrix::test::fileSizes(path, size, room));
+        EXPECT_LT(room, kestrix::test::kSparseRoomLimit) << path << " of " << size << " bytes";
     }
 
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     std::vector<std::string> made;
     int handlesBefore = 0;
 };
@@ -215,7 +215,7 @@ uint8_t markOf(uint64_t position) { return static_cast<uint8_t>(position * 37 + 
 
 TEST_F(BigFiles, InStreamsReachEveryPositionUpTo2To32Minus1) {
     const std::string path = sparse("marked.bin", kLastPosition + 1);
-    for (uint64_t p : kMarked) ASSERT_TRUE(kestrix_test::putBytesAt(path, p, {markOf(p)}));
+    for (uint64_t p : kMarked) ASSERT_TRUE(kestrix::test::putBytesAt(path, p, {markOf(p)}));
     for (const StreamKind<In>& kind : kInStreams) {
         SCOPED_TRACE(kind.name);
         In in = kind.open(path);
@@ -259,9 +259,9 @@ TEST_F(BigFiles, OutStreamsWriteAtEveryPositionUpTo2To32Minus1) {
         }
         expectSparse(path);
         uint64_t size = 0, room = 0;
-        ASSERT_TRUE(kestrix_test::fileSizes(path, size, room));
+        ASSERT_TRUE(kestrix::test::fileSizes(path, size, room));
         EXPECT_EQ(kLastPosition + 1, size);
-        for (uint64_t p : kMarked) EXPECT_EQ(std::vector<uint8_t>{markOf(p)}, kestrix_test::bytesAt(path, p, 1));
+        for (uint64_t p : kMarked) EXPECT_EQ(std::vector<uint8_t>{markOf(p)}, kestrix::test::bytesAt(path, p, 1));
     }
 }
 
@@ -337,12 +337,12 @@ TEST_F(BigFiles, CommandLineDecodesTheLastRows) {
     const std::string region =
         "0," + std::to_string(b.rows[4]) + "," + std::to_string(kWidth - 1) + "," + std::to_string(b.rows[5]);
     std::string log;
-    ASSERT_EQ(0, kestrix_test::run(std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx decode " +
-                                       kestrix_test::shellQuote(path) + " " + kestrix_test::shellQuote(raw) +
+    ASSERT_EQ(0, kestrix::test::run(std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx decode " +
+                                       kestrix::test::shellQuote(path) + " " + kestrix::test::shellQuote(raw) +
                                        " --threads 2 --region " + region,
                                    &log))
         << log;
-    EXPECT_TRUE(kestrix_test::readFile(raw) ==
+    EXPECT_TRUE(kestrix::test::readFile(raw) ==
                 expected(b.six, b.samples, c.type, {0, 4, static_cast<int32_t>(kWidth) - 1, 5}));
 }
 
@@ -391,7 +391,7 @@ TEST_F(BigFiles, WriterFinishesAFileWithAnElementPast2To31) {
         expectSparse(path);
         const uint64_t tenBytes = elementData(ten, tenSamples).size();
         uint64_t size = 0, room = 0;
-        ASSERT_TRUE(kestrix_test::fileSizes(path, size, room));
+        ASSERT_TRUE(kestrix::test::fileSizes(path, size, room));
         EXPECT_EQ(kFar + tenBytes, size);
 
         forEachReader(path, [&](dpx::Reader& reader) {

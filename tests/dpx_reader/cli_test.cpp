@@ -12,7 +12,7 @@
 #include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
-using namespace kestrix_test::fixture;
+using namespace kestrix::test::fixture;
 using dpx::SampleType;
 
 namespace {
@@ -20,7 +20,7 @@ namespace {
 const std::string kTool = std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx";
 
 int tool(const std::string& args, std::string* out = nullptr) {
-    return kestrix_test::run(kTool + " " + args, out);
+    return kestrix::test::run(kTool + " " + args, out);
 }
 
 Layout rgb10(bool big) {
@@ -36,7 +36,7 @@ Layout rgb10(bool big) {
 }  // namespace
 
 TEST(CliInfo, PrintsEveryFieldAsJson) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     for (bool big : {false, true}) {
         const Layout l = rgb10(big);
         const auto data = elementData(l, randomSamples(l, 1));
@@ -46,9 +46,9 @@ TEST(CliInfo, PrintsEveryFieldAsJson) {
         h.timeCode = 0x01020304;
         std::memcpy(h.filmManufacturerId, "KD", 2);
         const std::string path = dir.file("info.dpx");
-        kestrix_test::writeFile(path, file(h, data));
+        kestrix::test::writeFile(path, file(h, data));
         std::string out;
-        ASSERT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>/dev/null", &out), 0);
+        ASSERT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>/dev/null", &out), 0);
         const auto j = nlohmann::json::parse(out);
         EXPECT_EQ(j["magic"], h.magic);
         EXPECT_EQ(j["byteOrder"], big ? "big" : "little");
@@ -84,7 +84,7 @@ TEST(CliInfo, PrintsEveryFieldAsJson) {
 // Text fields come out as UTF-8, each on its own: UTF-8 stays, any other
 // text is ISO 8859-1, control characters become U+FFFD.
 TEST(CliInfo, TextFieldsAreUtf8) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const Layout l = rgb10(true);
     const auto data = elementData(l, randomSamples(l, 2));
     dpx::HeaderRecord h = header(l, data.size());
@@ -94,9 +94,9 @@ TEST(CliInfo, TextFieldsAreUtf8) {
     h.setSlateInfo("\xC3\xA5\xE9");
     h.setFilmEdgeCodeText("KODA01\xE9" "12345");
     const std::string path = dir.file("text.dpx");
-    kestrix_test::writeFile(path, file(h, data));
+    kestrix::test::writeFile(path, file(h, data));
     std::string out;
-    ASSERT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>/dev/null", &out), 0);
+    ASSERT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>/dev/null", &out), 0);
     nlohmann::json j;
     ASSERT_NO_THROW(j = nlohmann::json::parse(out)) << out;
     EXPECT_EQ(j["fileName"], "pl\xC3\xA5t_0001.dpx");
@@ -111,7 +111,7 @@ TEST(CliInfo, TextFieldsAreUtf8) {
 // image data lies over the film and television fields), give JSON that
 // parses, each text field being its bytes as UTF-8.
 TEST(CliInfo, AnyTextGivesJsonThatParses) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     std::vector<std::string> paths;
     std::mt19937 rng(7);
     for (int k = 0; k < 8; ++k) {
@@ -121,14 +121,14 @@ TEST(CliInfo, AnyTextGivesJsonThatParses) {
         for (char* field : {h.fileName, h.creator, h.slateInfo, h.elements[0].description, h.format})
             for (int i = 0; i < 32; ++i) field[i] = static_cast<char>(rng() % 255 + 1);
         paths.push_back(dir.file("random" + std::to_string(k) + ".dpx"));
-        kestrix_test::writeFile(paths.back(), file(h, data));
+        kestrix::test::writeFile(paths.back(), file(h, data));
     }
     for (const char* format : {"rgba", "rgb48be", "gbrp10le"}) {
         std::vector<uint8_t> raw(37 * 11 * 8);
         for (uint8_t& b : raw) b = static_cast<uint8_t>(rng());
         paths.push_back(dir.file(std::string("ffmpeg-") + format + ".dpx"));
         std::string log;
-        ASSERT_TRUE(kestrix_test::ffmpegEncodeRaw(raw, 37, 11, "rgba64le", format, paths.back(), &log)) << log;
+        ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(raw, 37, 11, "rgba64le", format, paths.back(), &log)) << log;
     }
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
@@ -138,7 +138,7 @@ TEST(CliInfo, AnyTextGivesJsonThatParses) {
         ASSERT_TRUE(h.readFrom(in));
         in.close();
         std::string out;
-        ASSERT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>/dev/null", &out), 0);
+        ASSERT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>/dev/null", &out), 0);
         nlohmann::json j;
         ASSERT_NO_THROW(j = nlohmann::json::parse(out));
         EXPECT_EQ(j["fileName"], dpx::textFieldUtf8(h.fileName));
@@ -152,29 +152,29 @@ TEST(CliInfo, AnyTextGivesJsonThatParses) {
 }
 
 TEST(CliInfo, NotADpxFile) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string path = dir.file("text.dpx");
-    kestrix_test::writeFile(path, std::vector<uint8_t>(4096, 'x'));
+    kestrix::test::writeFile(path, std::vector<uint8_t>(4096, 'x'));
     std::string out;
-    EXPECT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>&1", &out), 2);
+    EXPECT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>&1", &out), 2);
     EXPECT_NE(out.find("not a DPX file"), std::string::npos);
 
     // A header cut short says so.
     const Layout l = rgb10(false);
     const auto whole = file(l, randomSamples(l, 1));
-    kestrix_test::writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + 1000));
-    EXPECT_EQ(tool("info " + kestrix_test::shellQuote(path) + " 2>&1", &out), 2);
+    kestrix::test::writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + 1000));
+    EXPECT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>&1", &out), 2);
     EXPECT_NE(out.find(": data past the end of the file"), std::string::npos) << out;
 }
 
 // The raw output is the library's decode of the region, byte for byte.
 TEST(CliDecode, RawMatchesLibrary) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     for (bool big : {false, true}) {
         const Layout l = rgb10(big);
         const auto samples = randomSamples(l, 4);
         const std::string path = dir.file("in.dpx"), raw = dir.file("out.raw");
-        kestrix_test::writeFile(path, file(l, samples));
+        kestrix::test::writeFile(path, file(l, samples));
         struct Case {
             std::string args;
             SampleType type;
@@ -187,14 +187,14 @@ TEST(CliDecode, RawMatchesLibrary) {
             SCOPED_TRACE(c.args);
             std::string out;
             ASSERT_EQ(tool("decode " + path + " " + raw + " " + c.args, &out), 0) << out;
-            EXPECT_EQ(kestrix_test::readFile(raw), expected(l, samples, c.type, c.region));
+            EXPECT_EQ(kestrix::test::readFile(raw), expected(l, samples, c.type, c.region));
         }
     }
 }
 
 // PNG output, read back by ffmpeg.
 TEST(CliDecode, PngOutput) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     struct Case {
         uint8_t descriptor, depth;
         const char* type;
@@ -212,21 +212,21 @@ TEST(CliDecode, PngOutput) {
         l.height = 4;
         const auto samples = randomSamples(l, 8);
         const std::string path = dir.file("in.dpx"), png = dir.file("out.png");
-        kestrix_test::writeFile(path, file(l, samples));
+        kestrix::test::writeFile(path, file(l, samples));
         std::string log;
         ASSERT_EQ(tool("decode " + path + " " + png + " --type " + c.type, &log), 0) << log;
-        EXPECT_EQ(kestrix_test::ffmpegDecode(png, c.ffmpegFormat, &log), expected(l, samples, c.sampleType, whole(l)))
+        EXPECT_EQ(kestrix::test::ffmpegDecode(png, c.ffmpegFormat, &log), expected(l, samples, c.sampleType, whole(l)))
             << log;
     }
 }
 
 TEST(CliDecode, Failures) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const Layout l = rgb10(false);
     const std::string path = dir.file("in.dpx");
-    kestrix_test::writeFile(path, file(l, randomSamples(l, 4)));
+    kestrix::test::writeFile(path, file(l, randomSamples(l, 4)));
     const std::string notDpx = dir.file("x.dpx");
-    kestrix_test::writeFile(notDpx, std::vector<uint8_t>(3000, 0));
+    kestrix::test::writeFile(notDpx, std::vector<uint8_t>(3000, 0));
     const char* cases[] = {
         "decode /no/such/file.dpx",
         "decode NOTDPX",
@@ -253,7 +253,7 @@ TEST(CliDecode, Failures) {
 // A file the reader refuses: the message gives the reader's reason, the exit
 // code stays 1.
 TEST(CliDecode, FailuresSayWhy) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const Layout l = rgb10(false);
     const auto data = elementData(l, randomSamples(l, 4));
     dpx::HeaderRecord rle = header(l, data.size());
@@ -281,9 +281,9 @@ TEST(CliDecode, FailuresSayWhy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.command) + ": " + c.reason);
         const std::string path = dir.file("in.dpx");
-        kestrix_test::writeFile(path, c.bytes);
-        std::string args = std::string(c.command) + " " + kestrix_test::shellQuote(path);
-        if (std::string(c.command) == "rewrite") args += " " + kestrix_test::shellQuote(dir.file("out.dpx")) + " --bits 8";
+        kestrix::test::writeFile(path, c.bytes);
+        std::string args = std::string(c.command) + " " + kestrix::test::shellQuote(path);
+        if (std::string(c.command) == "rewrite") args += " " + kestrix::test::shellQuote(dir.file("out.dpx")) + " --bits 8";
         std::string out;
         EXPECT_EQ(tool(args + " 2>&1", &out), 1) << out;
         EXPECT_NE(out.find(std::string(": ") + c.reason), std::string::npos) << out;

@@ -146,23 +146,23 @@ std::string ffmpegWriteFormat(const Case& c) {
 }
 
 std::string encodeCommand(const Case& c, const std::string& in, const std::string& out) {
-    const std::string q = kestrix_test::shellQuote(in) + " ";
+    const std::string q = kestrix::test::shellQuote(in) + " ";
     const std::string depth = " -depth " + std::to_string(c.depth);
     switch (c.tool) {
     case Tool::Ffmpeg:
-        return kestrix_test::ffmpeg() + " -i " + q + "-frames:v 1 -pix_fmt " + ffmpegWriteFormat(c) + " " +
-               kestrix_test::shellQuote(out);
+        return kestrix::test::ffmpeg() + " -i " + q + "-frames:v 1 -pix_fmt " + ffmpegWriteFormat(c) + " " +
+               kestrix::test::shellQuote(out);
     case Tool::Gm: {
-        std::string cmd = kestrix_test::gm() + " convert " + q + depth;
+        std::string cmd = kestrix::test::gm() + " convert " + q + depth;
         if (c.components == 1) cmd += " -type Grayscale";
         if (c.packing == 'p') cmd += " -define dpx:packing-method=packed";
         if (c.packing == 'a') cmd += " -define dpx:packing-method=a";
         if (c.packing == 'b') cmd += " -define dpx:packing-method=b";
         cmd += c.bigEndian ? " -endian MSB " : " -endian LSB ";
-        return cmd + kestrix_test::shellQuote(out);
+        return cmd + kestrix::test::shellQuote(out);
     }
     case Tool::Im:
-        return kestrix_test::imConvert() + " " + q + depth + " " + kestrix_test::shellQuote(out) + " 2>/dev/null";
+        return kestrix::test::imConvert() + " " + q + depth + " " + kestrix::test::shellQuote(out) + " 2>/dev/null";
     }
     return {};
 }
@@ -182,7 +182,7 @@ std::string ffmpegReadFormat(const Case& c, bool& planar) {
 std::vector<uint32_t> ffmpegSamples(const Case& c, const std::string& path, size_t pixels, std::string* log) {
     bool planar;
     const std::string fmt = ffmpegReadFormat(c, planar);
-    const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(path, fmt, log);
+    const std::vector<uint8_t> raw = kestrix::test::ffmpegDecode(path, fmt, log);
     const size_t bytes = c.depth == 8 ? 1 : 2;
     const size_t n = pixels * c.components;
     if (raw.size() != n * bytes) return {};
@@ -204,7 +204,7 @@ std::vector<uint32_t> ffmpegSamples(const Case& c, const std::string& path, size
 // source cannot simply be quantised here. The ramp's lines hold whole words
 // (its width is a multiple of 3): the tool's method A writer drops the samples
 // of a line's last, partial word.
-std::vector<uint32_t> toolTenBitMapping(const Case& c, const kestrix_test::TempDir& dir, std::string* log) {
+std::vector<uint32_t> toolTenBitMapping(const Case& c, const kestrix::test::TempDir& dir, std::string* log) {
     const uint32_t w = 255;
     const uint32_t h = (65536 + w - 1) / w;
     std::vector<uint16_t> ramp(static_cast<size_t>(w) * h * c.components, 0);
@@ -212,10 +212,10 @@ std::vector<uint32_t> toolTenBitMapping(const Case& c, const kestrix_test::TempD
         for (int k = 0; k < c.components; ++k) ramp[v * c.components + k] = static_cast<uint16_t>(v);
     const std::string src = dir.file(c.components == 4 ? "ramp.pam" : c.components == 3 ? "ramp.ppm" : "ramp.pgm");
     const std::string out = dir.file("ramp.dpx");
-    kestrix_test::writeFile(src, netpbm(ramp, w, h, c.components));
+    kestrix::test::writeFile(src, netpbm(ramp, w, h, c.components));
     Case filled = c;
     filled.packing = 'a';
-    if (kestrix_test::run(encodeCommand(filled, src, out), log) != 0) return {};
+    if (kestrix::test::run(encodeCommand(filled, src, out), log) != 0) return {};
     std::vector<uint32_t> decoded = ffmpegSamples(filled, out, static_cast<size_t>(w) * h, log);
     if (decoded.size() < 65536u * c.components) return {};
     decoded.resize(65536u * c.components);
@@ -230,13 +230,13 @@ TEST_P(InteropRead, MatchesOutsideDecode) {
     const Case& c = GetParam().c;
     const uint32_t w = GetParam().width;
     const size_t pixels = static_cast<size_t>(w) * kHeight;
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string src = dir.file(c.components == 4 ? "source.pam" : c.components == 3 ? "source.ppm" : "source.pgm");
     const std::string dpxPath = dir.file("image.dpx");
     const auto source = sourceSamples(c.depth, pixels * c.components, w * 7 + c.depth);
-    kestrix_test::writeFile(src, netpbm(source, w, kHeight, c.components));
+    kestrix::test::writeFile(src, netpbm(source, w, kHeight, c.components));
     std::string log;
-    ASSERT_EQ(kestrix_test::run(encodeCommand(c, src, dpxPath), &log), 0) << log;
+    ASSERT_EQ(kestrix::test::run(encodeCommand(c, src, dpxPath), &log), 0) << log;
 
     InStream stream;
     ASSERT_TRUE(stream.open(dpxPath.c_str()));

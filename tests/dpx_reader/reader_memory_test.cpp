@@ -32,7 +32,7 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 using dpx::ReadError;
 using dpx::SampleType;
-using namespace kestrix_test::fixture;
+using namespace kestrix::test::fixture;
 
 TEST(ReaderMemory, RowBufferThatCannotBeHadThrowsWithItsReason) {
     // One line of 2^27 64-bit samples: a converting row needs a 1 GiB buffer.

@@ -16,7 +16,7 @@
 using dpx::ReadError;
 using dpx::Region;
 using dpx::SampleType;
-using namespace kestrix_test::fixture;
+using namespace kestrix::test::fixture;
 
 namespace {
 

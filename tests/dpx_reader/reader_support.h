@@ -11,7 +11,7 @@
 #include "dpx/reader.h"
 #include "tests/support/dpx_fixture.h"
 
-namespace kestrix_test::fixture {
+namespace kestrix::test::fixture {
 
 inline size_t typeSize(dpx::SampleType t) { return dpx::HeaderRecord::sampleTypeSize(t); }
 
@@ -87,9 +87,9 @@ inline std::vector<uint8_t> expected(const Layout& l, const std::vector<uint64_t
     return out;
 }
 
-}  // namespace kestrix_test::fixture
+}  // namespace kestrix::test::fixture
 
-namespace kestrix_test::fixture {
+namespace kestrix::test::fixture {
 
 // A decode whose read of line 5 of 10 fails: false, rows 0-4 decoded, rows
 // 5-9 of the buffer as they were.
@@ -111,4 +111,4 @@ inline void expectFailureAtRow5(const Layout& layout, dpx::SampleType type) {
     EXPECT_EQ(std::vector<uint8_t>(out.begin() + row * 5, out.end()), std::vector<uint8_t>(row * 5, 0xCD));
 }
 
-}  // namespace kestrix_test::fixture
+}  // namespace kestrix::test::fixture

@@ -17,7 +17,7 @@
 
 using dpx::Region;
 using dpx::SampleType;
-using namespace kestrix_test::fixture;
+using namespace kestrix::test::fixture;
 
 namespace {
 

@@ -1,18 +1,26 @@
 // Decoding on the global pool: any number of worker threads gives the same
-// samples as none, and a failed row still waits for the rows queued before it.
+// samples as none, a failed row still waits for the rows queued before it,
+// and decodes run inside the pool's own tasks finish.
 #include <gtest/gtest.h>
 
 #include <IlmThreadPool.h>
 
+#include <atomic>
 #include <thread>
 
 #include "dpx/reader.h"
+#include "internal/global_thread_provider.h"
+#include "internal/spinning_thread_provider.h"
+#include "tests/dpx_reader/pool_support.h"
 #include "tests/support/dpx_fixture.h"
 #include "tests/dpx_reader/reader_support.h"
 
 using dpx::Region;
 using dpx::SampleType;
-using namespace kestrix_test::fixture;
+using namespace kestrix::test::fixture;
+using dpx::SpinningThreadProvider;
+using kestrix::test::FnTask;
+using kestrix::test::Watchdog;
 
 namespace {
 
@@ -27,6 +35,17 @@ struct DepthCase {
 };
 const DepthCase kDepths[] = {{8, 0}, {10, 0}, {10, 1}, {10, 2}, {12, 0},
                              {12, 1}, {12, 2}, {16, 0}, {32, 0}, {64, 0}};
+
+// 10-bit filled by method A, big-endian: one converting task per row.
+Layout filled10Big(uint32_t width, uint32_t height) {
+    Layout l;
+    l.bitDepth = 10;
+    l.packing = 1;
+    l.width = width;
+    l.height = height;
+    l.bigEndian = true;
+    return l;
+}
 
 std::vector<uint64_t> samplesFor(const Layout& l, uint32_t seed) {
     auto s = randomSamples(l, seed);
@@ -86,12 +105,7 @@ TEST(ReaderThreads, FailedFetchWaitsForQueuedRows) {
 // Readers on separate streams share the pool from several threads at once.
 TEST(ReaderThreads, ConcurrentReaders) {
     PoolSize many(4);
-    Layout l;
-    l.bitDepth = 10;
-    l.packing = 1;
-    l.width = 129;
-    l.height = 40;
-    l.bigEndian = true;
+    const Layout l = filled10Big(129, 40);
     const auto samples = randomSamples(l, 77);
     const auto bytes = file(l, samples);
     const auto want = expected(l, samples, SampleType::UInt16, whole(l));
@@ -101,4 +115,69 @@ TEST(ReaderThreads, ConcurrentReaders) {
         threads.emplace_back([&, i] { results[i] = decode(bytes, SampleType::UInt16, whole(l)); });
     for (auto& t : threads) t.join();
     for (const auto& r : results) EXPECT_EQ(r, want);
+}
+
+// From the start the global pool runs on our provider, and the sizes a host
+// sets reach it.
+TEST(ReaderThreads, GlobalPoolRunsOurProvider) {
+    auto& pool = IlmThread::ThreadPool::globalThreadPool();
+    for (int threads : {3, 1, 6}) {
+        PoolSize size(threads);
+        EXPECT_EQ(pool.numThreads(), threads);
+        std::atomic<int> onWorker{0};
+        {
+            IlmThread::TaskGroup group;
+            for (int i = 0; i < 50; ++i)
+                IlmThread::ThreadPool::addGlobalTask(
+                    new FnTask(&group, [&] { onWorker.fetch_add(SpinningThreadProvider::onWorkerThread()); }));
+        }
+        EXPECT_EQ(onWorker.load(), 50);
+    }
+    EXPECT_EQ(pool.numThreads(), 0);
+}
+
+// Installing on a pool that already has workers keeps their number.
+TEST(ReaderThreads, InstallKeepsThePoolsThreadCount) {
+    IlmThread::ThreadPool pool(3);  // OpenEXR's own provider
+    dpx::installThreadProvider(pool);
+    EXPECT_EQ(pool.numThreads(), 3);
+    std::atomic<int> onWorker{0};
+    {
+        IlmThread::TaskGroup group;
+        for (int i = 0; i < 20; ++i)
+            pool.addTask(new FnTask(&group, [&] { onWorker.fetch_add(SpinningThreadProvider::onWorkerThread()); }));
+    }
+    EXPECT_EQ(onWorker.load(), 20);
+}
+
+// A pipeline that runs its own work as tasks on the global pool decodes a
+// frame inside each: with as many such tasks as workers, and more, every
+// decode finishes, on both the row-task and the byte-swap route.
+TEST(ReaderThreads, DecodesInsidePoolTasksFinish) {
+    Watchdog watchdog("decodes inside pool tasks");
+    const int threads = 4;
+    PoolSize size(threads);
+    const Layout rows = filled10Big(67, 48);
+    Layout swapped = rows;
+    swapped.bitDepth = 16;
+    swapped.packing = 0;
+    swapped.width = 2000;  // several 4096-sample chunks
+    for (const Layout& l : {rows, swapped}) {
+        SCOPED_TRACE(int(l.bitDepth));
+        const auto samples = randomSamples(l, 9);
+        const auto bytes = file(l, samples);
+        const auto want = expected(l, samples, SampleType::UInt16, whole(l));
+        for (int outer : {threads, 3 * threads}) {
+            SCOPED_TRACE(outer);
+            std::atomic<int> good{0};
+            {
+                IlmThread::TaskGroup group;
+                for (int i = 0; i < outer; ++i)
+                    IlmThread::ThreadPool::addGlobalTask(new FnTask(&group, [&] {
+                        good.fetch_add(decode(bytes, SampleType::UInt16, whole(l)) == want);
+                    }));
+            }
+            EXPECT_EQ(good.load(), outer);
+        }
+    }
 }

@@ -16,12 +16,12 @@
 namespace {
 
 using dpx::SampleType;
-using kestrix_test::shellQuote;
+using kestrix::test::shellQuote;
 
 std::string tool() { return std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx"; }
 
 int runTool(const std::string& args, std::string* output = nullptr) {
-    return kestrix_test::run(shellQuote(tool()) + " " + args, output);
+    return kestrix::test::run(shellQuote(tool()) + " " + args, output);
 }
 
 struct Decoded {
@@ -70,12 +70,12 @@ class EncodePng : public testing::TestWithParam<PngCase> {};
 
 TEST_P(EncodePng, SamplesAndHeader) {
     const PngCase& c = GetParam();
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const uint32_t w = 7, h = 3;
     const std::vector<uint8_t> raw = randomBytes(size_t(w) * h * c.channels * c.bytesPerSample, c.channels);
     const std::string png = dir.file("in.png");
     std::string log;
-    ASSERT_TRUE(kestrix_test::ffmpegEncodeRaw(raw, w, h, c.rawFormat, c.pngFormat, png, &log)) << log;
+    ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(raw, w, h, c.rawFormat, c.pngFormat, png, &log)) << log;
 
     const int bits = c.bytesPerSample * 8;
     const std::string out = dir.file("out.dpx");
@@ -118,11 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Cli, EncodePng,
                          [](const testing::TestParamInfo<PngCase>& i) { return std::string(i.param.name); });
 
 TEST(Cli, EncodeRawFloat) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     std::vector<double> values;
     for (int i = 0; i < 5 * 2 * 3; ++i) values.push_back(i * 0.25 - 3.0);
-    const std::vector<uint8_t> raw = kestrix_test::samplesOf(SampleType::Float32, values);
-    kestrix_test::writeFile(dir.file("in.raw"), raw);
+    const std::vector<uint8_t> raw = kestrix::test::samplesOf(SampleType::Float32, values);
+    kestrix::test::writeFile(dir.file("in.raw"), raw);
     std::string log;
     ASSERT_EQ(0, runTool("encode " + shellQuote(dir.file("in.raw")) + " " + shellQuote(dir.file("f.dpx")) +
                              " --bits 32 --width 5 --height 2 --descriptor 50 --type float32 --repeat 3",
@@ -141,9 +141,9 @@ TEST(Cli, EncodeRawFloat) {
 }
 
 TEST(Cli, EncodeRefusesBadInput) {
-    kestrix_test::TempDir dir;
-    kestrix_test::writeFile(dir.file("in.raw"), std::vector<uint8_t>(29));
-    kestrix_test::writeFile(dir.file("in.png"), std::vector<uint8_t>(29, 'x'));
+    kestrix::test::TempDir dir;
+    kestrix::test::writeFile(dir.file("in.raw"), std::vector<uint8_t>(29));
+    kestrix::test::writeFile(dir.file("in.png"), std::vector<uint8_t>(29, 'x'));
     const std::string out = shellQuote(dir.file("o.dpx"));
     std::string log;
     EXPECT_EQ(1, runTool("encode " + shellQuote(dir.file("in.raw")) + " " + out +
@@ -163,10 +163,10 @@ TEST(Cli, EncodeRefusesBadInput) {
 
 // Grey with alpha has no element form here: refused by name, nothing written.
 TEST(Cli, EncodeRefusesGreyWithAlpha) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string png = dir.file("ya.png"), out = dir.file("o.dpx");
     std::string log;
-    ASSERT_TRUE(kestrix_test::ffmpegEncodeRaw({1, 2, 3, 4, 5, 6}, 3, 1, "ya8", "ya8", png, &log)) << log;
+    ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw({1, 2, 3, 4, 5, 6}, 3, 1, "ya8", "ya8", png, &log)) << log;
     EXPECT_EQ(1, runTool("encode " + shellQuote(png) + " " + shellQuote(out) + " --bits 8", &log));
     EXPECT_NE(std::string::npos, log.find(png + ": grey with alpha is not supported")) << log;
     EXPECT_FALSE(std::filesystem::exists(out));
@@ -176,7 +176,7 @@ TEST(Cli, EncodeRefusesGreyWithAlpha) {
 // 10-bit filled B little-endian: tight lines, the fields kept, the samples
 // at the new precision.
 TEST(Cli, RewriteKeepsFieldsAndSamples) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string src = dir.file("src.dpx");
     const uint32_t w = 5, h = 3;
     std::vector<uint16_t> samples(w * h * 4);
@@ -250,8 +250,8 @@ TEST(Cli, RewriteKeepsFieldsAndSamples) {
 }
 
 TEST(Cli, RewriteRefusesWhatItCannotRead) {
-    kestrix_test::TempDir dir;
-    kestrix_test::writeFile(dir.file("x.dpx"), std::vector<uint8_t>(3000, 7));
+    kestrix::test::TempDir dir;
+    kestrix::test::writeFile(dir.file("x.dpx"), std::vector<uint8_t>(3000, 7));
     std::string log;
     EXPECT_EQ(1, runTool("rewrite " + shellQuote(dir.file("x.dpx")) + " " + shellQuote(dir.file("y.dpx")) + " --bits 8",
                          &log));
@@ -267,11 +267,11 @@ TEST(Cli, VersionAndSubcommandDescriptions) {
     EXPECT_EQ(0, runTool("--version", &out));
     EXPECT_EQ("kestrix-dpx " KESTRIX_VERSION "\n", out);
     EXPECT_EQ(0, runTool("--help", &out));
-    const auto listed = kestrix_test::listedSubcommands(out);
+    const auto listed = kestrix::test::listedSubcommands(out);
     std::vector<std::string> names;
     for (const auto& command : listed) {
         names.push_back(command.name);
-        EXPECT_EQ("", kestrix_test::descriptionStyleFault(command.description))
+        EXPECT_EQ("", kestrix::test::descriptionStyleFault(command.description))
             << command.name << ": " << command.description;
     }
     EXPECT_EQ((std::vector<std::string>{"decode", "encode", "info", "rewrite"}), names) << out;
@@ -290,7 +290,7 @@ TEST(Cli, PackedIsTheOnePackingOfWholeUnitDepths) {
                                    {16, "uint16", SampleType::UInt16},
                                    {32, "float32", SampleType::Float32},
                                    {64, "float64", SampleType::Float64}};
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     std::string log;
     const int usageError = runTool("encode in.raw out.dpx --bits 9", &log);
     EXPECT_EQ(2, usageError);
@@ -302,9 +302,9 @@ TEST(Cli, PackedIsTheOnePackingOfWholeUnitDepths) {
         const bool integer = c.sampleType == SampleType::UInt8 || c.sampleType == SampleType::UInt16;
         const std::vector<uint8_t> raw = integer
                                              ? randomBytes(w * h * 3 * dpx::HeaderRecord::sampleTypeSize(c.sampleType), 9)
-                                             : kestrix_test::samplesOf(c.sampleType, values);
+                                             : kestrix::test::samplesOf(c.sampleType, values);
         const std::string in = dir.file("in.raw");
-        kestrix_test::writeFile(in, raw);
+        kestrix::test::writeFile(in, raw);
         const std::string rawArgs = " --width 5 --height 2 --descriptor 50 --type " + std::string(c.type) +
                                     " --bits " + std::to_string(c.bits);
         const std::string packed = dir.file("packed.dpx");
@@ -316,7 +316,7 @@ TEST(Cli, PackedIsTheOnePackingOfWholeUnitDepths) {
         EXPECT_EQ(raw, d.samples);
         const std::string plain = dir.file("plain.dpx");
         ASSERT_EQ(0, runTool("encode " + shellQuote(in) + " " + shellQuote(plain) + rawArgs, &log)) << log;
-        EXPECT_EQ(kestrix_test::readFile(plain).size(), kestrix_test::readFile(packed).size());
+        EXPECT_EQ(kestrix::test::readFile(plain).size(), kestrix::test::readFile(packed).size());
 
         const std::string again = dir.file("again.dpx");
         ASSERT_EQ(0, runTool("rewrite " + shellQuote(packed) + " " + shellQuote(again) + " --bits " +

@@ -8,9 +8,9 @@
 namespace {
 
 using dpx::SampleType;
-namespace fixture = kestrix_test::fixture;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
-using kestrix_test::MemoryOutStream;
+using kestrix::test::MemoryOutStream;
 
 struct Route {
     const char* name;
@@ -36,7 +36,7 @@ int writeFile(MemoryOutStream& out, const Route& r) {
     for (int k = 0; k < 2; ++k) {
         std::vector<double> v;
         for (int i = 0; i < 9; ++i) v.push_back(1 + i + 9 * k);
-        const std::vector<uint8_t> line = kestrix_test::samplesOf(r.type, v);
+        const std::vector<uint8_t> line = kestrix::test::samplesOf(r.type, v);
         buffer.insert(buffer.end(), line.begin(), line.end());
         buffer.insert(buffer.end(), r.eol, 0);
     }

@@ -14,7 +14,7 @@
 namespace {
 
 using dpx::SampleType;
-namespace fixture = kestrix_test::fixture;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
 
 struct InteropCase {
@@ -123,14 +123,14 @@ class FfmpegReads : public testing::TestWithParam<InteropCase> {};
 
 TEST_P(FfmpegReads, SampleExact) {
     const InteropCase& c = GetParam();
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string path = dir.file("k.dpx");
     // 5 and 67 leave one or two samples in the last word of a 10-bit filled luma line.
     for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
         std::string log;
-        const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(path, ffmpegFormat(c), &log);
+        const std::vector<uint8_t> raw = kestrix::test::ffmpegDecode(path, ffmpegFormat(c), &log);
         ASSERT_FALSE(raw.empty()) << log;
         const std::vector<uint32_t> decoded = ffmpegSamples(c, width, raw);
         ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
@@ -162,7 +162,7 @@ class GraphicsMagickReads : public testing::TestWithParam<InteropCase> {};
 
 TEST_P(GraphicsMagickReads, SampleExact) {
     const InteropCase& c = GetParam();
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string path = dir.file("k.dpx");
     for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
@@ -171,11 +171,11 @@ TEST_P(GraphicsMagickReads, SampleExact) {
         const std::string raw = dir.file("out.raw");
         const std::string map = components == 3 ? "rgb:" : components == 4 ? "rgba:" : "gray:";
         std::string log;
-        ASSERT_EQ(0, kestrix_test::run(kestrix_test::gm() + " convert " + kestrix_test::shellQuote(path) +
-                                           " -depth 16 " + map + kestrix_test::shellQuote(raw),
+        ASSERT_EQ(0, kestrix::test::run(kestrix::test::gm() + " convert " + kestrix::test::shellQuote(path) +
+                                           " -depth 16 " + map + kestrix::test::shellQuote(raw),
                                        &log))
             << log;
-        const std::vector<uint8_t> bytes = kestrix_test::readFile(raw);
+        const std::vector<uint8_t> bytes = kestrix::test::readFile(raw);
         ASSERT_EQ(expected.size() * 2, bytes.size());
         const uint32_t max = (1u << c.bitDepth) - 1;
         std::vector<uint32_t> decoded(expected.size());
@@ -212,7 +212,7 @@ class ImageMagickReads : public testing::TestWithParam<InteropCase> {};
 
 TEST_P(ImageMagickReads, SampleExact) {
     const InteropCase& c = GetParam();
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string path = dir.file("k.dpx");
     for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
@@ -220,11 +220,11 @@ TEST_P(ImageMagickReads, SampleExact) {
         const std::string raw = dir.file("out.raw");
         const std::string map = dpx::descriptorComponentCount(c.descriptor) == 3 ? "rgb:" : "gray:";
         std::string log;
-        ASSERT_EQ(0, kestrix_test::run(kestrix_test::imConvert() + " " + kestrix_test::shellQuote(path) +
-                                           " -set colorspace sRGB -depth 8 " + map + kestrix_test::shellQuote(raw),
+        ASSERT_EQ(0, kestrix::test::run(kestrix::test::imConvert() + " " + kestrix::test::shellQuote(path) +
+                                           " -set colorspace sRGB -depth 8 " + map + kestrix::test::shellQuote(raw),
                                        &log))
             << log;
-        const std::vector<uint8_t> bytes = kestrix_test::readFile(raw);
+        const std::vector<uint8_t> bytes = kestrix::test::readFile(raw);
         const std::vector<uint32_t> decoded(bytes.begin(), bytes.end());
         ASSERT_EQ(expected.size(), decoded.size());
         const size_t diff = firstDifference(expected, decoded);

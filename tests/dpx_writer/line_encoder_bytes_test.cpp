@@ -11,9 +11,9 @@
 namespace {
 
 using dpx::SampleType;
-namespace fixture = kestrix_test::fixture;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
-using kestrix_test::MemoryOutStream;
+using kestrix::test::MemoryOutStream;
 
 struct BytesCase {
     const char* name;
@@ -36,7 +36,7 @@ std::vector<uint8_t> encodeLine(const BytesCase& c) {
     setup.packing = c.packing;
     fixture::startFile(w, out, setup);
     EXPECT_TRUE(w.writeHeader());
-    const std::vector<uint8_t> data = kestrix_test::samplesOf(c.type, c.samples);
+    const std::vector<uint8_t> data = kestrix::test::samplesOf(c.type, c.samples);
     EXPECT_TRUE(w.writeElement(0, data.data(), c.type));
     EXPECT_TRUE(w.finish());
     EXPECT_EQ(out.bytes.size(), w.header.fileSize);
@@ -151,7 +151,7 @@ TEST(Encoders, UnalignedLinesAndPadding) {
     std::vector<uint8_t> buffer;
     for (int k = 0; k < 3; ++k) {
         const std::vector<uint8_t> line =
-            kestrix_test::samplesOf(SampleType::UInt16, {double((k + 1) << 6), double((k + 2) << 6), double((k + 3) << 6)});
+            kestrix::test::samplesOf(SampleType::UInt16, {double((k + 1) << 6), double((k + 2) << 6), double((k + 3) << 6)});
         buffer.insert(buffer.end(), line.begin(), line.end());
         buffer.insert(buffer.end(), 3, 0xAA);
     }

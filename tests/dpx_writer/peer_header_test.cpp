@@ -16,7 +16,7 @@
 
 namespace {
 
-using kestrix_test::shellQuote;
+using kestrix::test::shellQuote;
 
 constexpr uint32_t kWidth = 4;
 constexpr uint32_t kHeight = 3;
@@ -24,7 +24,7 @@ constexpr uint32_t kHeight = 3;
 // The time code ffprobe reports for the file's frame, or "" for none.
 std::string ffprobeTimeCode(const std::string& path) {
     std::string out;
-    const int status = kestrix_test::run("ffprobe -v error -show_frames -show_streams " + shellQuote(path), &out);
+    const int status = kestrix::test::run("ffprobe -v error -show_frames -show_streams " + shellQuote(path), &out);
     EXPECT_EQ(0, status) << out;
     const std::string key = "timecode=";
     const size_t at = out.find(key);
@@ -42,10 +42,10 @@ void writeLibraryFile(const std::string& path, bool bigEndian, Edit edit) {
     w.setOutStream(&out);
     w.setFileInformation("peer.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, bigEndian);
     w.setImageSize(kWidth, kHeight);
-    kestrix_test::fixture::Layout element;
+    kestrix::test::fixture::Layout element;
     element.bitDepth = 10;
     element.packing = 1;
-    kestrix_test::fixture::defineElement(w, 0, element);
+    kestrix::test::fixture::defineElement(w, 0, element);
     edit(w.header);
     const std::vector<uint16_t> samples(kWidth * kHeight * 3, 512);
     ASSERT_TRUE(w.writeHeader() && w.writeElement(0, samples.data(), dpx::SampleType::UInt16) && w.finish());
@@ -69,7 +69,7 @@ TEST(PeerHeader, TimeCodeReadsAsFfprobeReadsIt) {
         {"23:59:59;29", 0x23595969, "23:59:59;29"},
         {"00;01;00;02", 0x00010042, "00:01:00;02"},
     };
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     for (bool big : {false, true}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.set) + (big ? " big-endian" : " little-endian"));
@@ -89,7 +89,7 @@ TEST(PeerHeader, TimeCodeReadsAsFfprobeReadsIt) {
 // Every R32 field our writers leave undefined is all ones in the file, so a
 // peer sees no frame rate and no time code; reading still gives NaN.
 TEST(PeerHeader, UndefinedFloatsReadAsUnset) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::string tool = shellQuote(std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx");
     std::vector<std::string> files;
     for (bool big : {false, true}) {
@@ -97,11 +97,11 @@ TEST(PeerHeader, UndefinedFloatsReadAsUnset) {
         writeLibraryFile(dir.file(name), big, [](dpx::HeaderRecord&) {});
         files.push_back(name);
     }
-    kestrix_test::writeFile(dir.file("in.raw"), std::vector<uint8_t>(kWidth * kHeight * 3 * 2, 0x40));
+    kestrix::test::writeFile(dir.file("in.raw"), std::vector<uint8_t>(kWidth * kHeight * 3 * 2, 0x40));
     std::string log;
     for (const char* endian : {"little", "big"}) {
         const std::string encoded = std::string("encode-") + endian + ".dpx";
-        ASSERT_EQ(0, kestrix_test::run(tool + " encode " + shellQuote(dir.file("in.raw")) + " " +
+        ASSERT_EQ(0, kestrix::test::run(tool + " encode " + shellQuote(dir.file("in.raw")) + " " +
                                            shellQuote(dir.file(encoded)) + " --bits 12 --width " +
                                            std::to_string(kWidth) + " --height " + std::to_string(kHeight) +
                                            " --endian " + endian,
@@ -109,7 +109,7 @@ TEST(PeerHeader, UndefinedFloatsReadAsUnset) {
             << log;
         files.push_back(encoded);
         const std::string rewritten = std::string("rewrite-") + endian + ".dpx";
-        ASSERT_EQ(0, kestrix_test::run(tool + " rewrite " + shellQuote(dir.file("library-big.dpx")) + " " +
+        ASSERT_EQ(0, kestrix::test::run(tool + " rewrite " + shellQuote(dir.file("library-big.dpx")) + " " +
                                            shellQuote(dir.file(rewritten)) + " --bits 16 --endian " + endian,
                                        &log))
             << log;
@@ -118,12 +118,12 @@ TEST(PeerHeader, UndefinedFloatsReadAsUnset) {
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         const std::string path = dir.file(name);
-        const std::vector<uint8_t> bytes = kestrix_test::readFile(path);
+        const std::vector<uint8_t> bytes = kestrix::test::readFile(path);
         ASSERT_GE(bytes.size(), 2048u);
         const dpx::HeaderRecord h = readHeader(path);
         // Every R32 but the unused elements' reference quantities is undefined.
         size_t undefined = 0;
-        for (const dpx_header_test::FieldSpan& f : dpx_header_test::floatFields()) {
+        for (const kestrix::test::dpx_header::FieldSpan& f : kestrix::test::dpx_header::floatFields()) {
             float value;
             std::memcpy(&value, reinterpret_cast<const uint8_t*>(&h) + f.offset, 4);
             if (!std::isnan(value)) continue;

@@ -13,10 +13,10 @@
 namespace {
 
 using dpx::SampleType;
-namespace fixture = kestrix_test::fixture;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
-using kestrix_test::MemoryInStream;
-using kestrix_test::MemoryOutStream;
+using kestrix::test::MemoryInStream;
+using kestrix::test::MemoryOutStream;
 
 struct RoundTripCase {
     uint8_t bitDepth;
@@ -29,7 +29,7 @@ struct RoundTripCase {
 std::string caseName(const RoundTripCase& c) {
     std::ostringstream s;
     s << int(c.bitDepth) << "bit_p" << c.packing << (c.bigEndian ? "_be_" : "_le_")
-      << (c.descriptor == 6 ? "luma" : c.descriptor == 50 ? "rgb" : "rgba") << "_" << kestrix_test::typeName(c.type);
+      << (c.descriptor == 6 ? "luma" : c.descriptor == 50 ? "rgb" : "rgba") << "_" << kestrix::test::typeName(c.type);
     return s.str();
 }
 
@@ -82,7 +82,7 @@ TEST_P(RoundTrip, ReadsBackWhatWasWritten) {
 
             std::vector<double> values;
             for (size_t i = 0; i < n * height; ++i) values.push_back(representable(c, rng));
-            const std::vector<uint8_t> tight = kestrix_test::samplesOf(c.type, values);
+            const std::vector<uint8_t> tight = kestrix::test::samplesOf(c.type, values);
             std::vector<uint8_t> buffer;  // the caller's lines carry the end-of-line gap
             for (uint32_t k = 0; k < height; ++k) {
                 buffer.insert(buffer.end(), tight.begin() + k * n * size, tight.begin() + (k + 1) * n * size);

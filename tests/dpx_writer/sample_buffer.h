@@ -8,7 +8,7 @@
 #include "dpx/header_record.h"
 #include "dpx/sample_type.h"
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 inline void putSample(uint8_t* p, dpx::SampleType type, double v) {
     switch (type) {
@@ -37,4 +37,4 @@ inline const char* typeName(dpx::SampleType type) {
     }
 }
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

@@ -9,9 +9,9 @@
 
 namespace {
 
-namespace fixture = kestrix_test::fixture;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
-using kestrix_test::MemoryOutStream;
+using kestrix::test::MemoryOutStream;
 
 std::vector<uint8_t> rgb4x2() {
     std::vector<uint8_t> v(24);

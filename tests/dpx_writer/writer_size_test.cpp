@@ -8,9 +8,9 @@
 
 namespace {
 
-namespace fixture = kestrix_test::fixture;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
-using kestrix_test::MemoryOutStream;
+using kestrix::test::MemoryOutStream;
 
 // A 16 x 3 luma element: line sizes tell packed from filled 10-bit data.
 TEST(WriterSize, EveryDepthAndPackingMatchesWhatIsWritten) {

@@ -16,8 +16,8 @@
 namespace {
 
 namespace fs = std::filesystem;
-using kestrix_test::run;
-using kestrix_test::shellQuote;
+using kestrix::test::run;
+using kestrix::test::shellQuote;
 
 const std::string kCMake = shellQuote(KESTRIX_CMAKE_COMMAND);
 
@@ -38,7 +38,7 @@ std::string textOf(const fs::path& path) {
 }
 
 TEST(Package, ConsumerBuildsOnTheInstalledTree) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const fs::path prefix = fs::path(dir.path()) / "prefix";
     std::string log;
     ASSERT_EQ(0, run(kCMake + " --install " + shellQuote(KESTRIX_BINARY_DIR) + " --prefix " + shellQuote(prefix), &log))

@@ -477,7 +477,7 @@ TEST(MetadataPacket, HostileHeadersGiveWellFormedXml) {
     headers.push_back(markup);
     for (size_t k = 0; k < headers.size(); ++k) {
         const std::string packet = kestrix::buildMetadataPacket(headers[k]);
-        const kestrix_test::ParsedXmp parsed = kestrix_test::parseXmp(packet);
+        const kestrix::test::ParsedXmp parsed = kestrix::test::parseXmp(packet);
         ASSERT_TRUE(parsed.wellFormed) << "header " << k << ": " << parsed.error;
         EXPECT_EQ(asParsed(describe(headers[k])), parsed.description) << "header " << k;
     }

@@ -11,10 +11,10 @@
 
 namespace {
 
-using kestrix_test::fixture::Layout;
-using kestrix_test::run;
-using kestrix_test::shellQuote;
-using kestrix_test::TempDir;
+using kestrix::test::fixture::Layout;
+using kestrix::test::run;
+using kestrix::test::shellQuote;
+using kestrix::test::TempDir;
 
 const std::string kTool = KESTRIX_BINARY_DIR "/bin/kestrix-host";
 const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
@@ -27,8 +27,8 @@ nlohmann::json jsonOf(const std::string& output) { return nlohmann::json::parse(
 
 // Writes a file of `layout` holding its ramp of samples; returns them.
 std::vector<uint16_t> writeRamp(const std::string& path, const Layout& layout) {
-    const std::vector<uint64_t> ramp = kestrix_test::fixture::rampSamples(layout);
-    kestrix_test::writeFile(path, kestrix_test::fixture::file(layout, ramp));
+    const std::vector<uint64_t> ramp = kestrix::test::fixture::rampSamples(layout);
+    kestrix::test::writeFile(path, kestrix::test::fixture::file(layout, ramp));
     return std::vector<uint16_t>(ramp.begin(), ramp.end());
 }
 
@@ -81,12 +81,12 @@ TEST(KestrixHostCli, RevertStateFileMakesTheSecondOpenARevert) {
     std::string output;
     ASSERT_EQ(openFile(shellQuote(dpx) + " --json --keys shift --revert " + shellQuote(state), &output), 0);
     EXPECT_EQ(jsonOf(output)["transparencyPlane"], 3);
-    const std::vector<uint8_t> stored = kestrix_test::readFile(state);
+    const std::vector<uint8_t> stored = kestrix::test::readFile(state);
     ASSERT_EQ(stored.size(), 32u);
     EXPECT_EQ(stored[0], 1);
     ASSERT_EQ(openFile(shellQuote(dpx) + " --json --revert " + shellQuote(state), &output), 0);
     EXPECT_EQ(jsonOf(output)["transparencyPlane"], 3);
-    EXPECT_EQ(kestrix_test::readFile(state), stored);
+    EXPECT_EQ(kestrix::test::readFile(state), stored);
     // Without the state, no key held: an extra channel.
     ASSERT_EQ(openFile(shellQuote(dpx) + " --json", &output), 0);
     EXPECT_EQ(jsonOf(output)["transparencyPlane"], 0);
@@ -121,7 +121,7 @@ TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
             expected.insert(expected.end(), c.descriptor == 6 ? 3 : 1, s);
         }
         EXPECT_EQ(valuesOf(image), expected);
-        const std::vector<uint8_t> packet = kestrix_test::readFile(xmp);
+        const std::vector<uint8_t> packet = kestrix::test::readFile(xmp);
         const std::string head = "<?xpacket begin=\"\xEF\xBB\xBF\"";
         ASSERT_GT(packet.size(), head.size());
         EXPECT_EQ(std::string(packet.begin(), packet.begin() + head.size()), head);
@@ -134,7 +134,7 @@ TEST(KestrixHostCli, ExitCodes) {
     const std::string good = dir.file("good.dpx");
     writeRamp(good, f);
     const std::string bad = dir.file("bad.dpx");
-    kestrix_test::writeFile(bad, {'N', 'O', 'P', 'E', 0, 0, 0, 0});
+    kestrix::test::writeFile(bad, {'N', 'O', 'P', 'E', 0, 0, 0, 0});
     std::string output;
     EXPECT_EQ(openFile(shellQuote(good) + " --plugin " + shellQuote(kPlugin), &output), 0) << output;
     EXPECT_EQ(openFile(shellQuote(bad), &output), 1);
@@ -169,7 +169,7 @@ TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
         EXPECT_EQ(j["depth"], c.depth);
         EXPECT_EQ(j["planes"], c.planes);
         // The written PNG holds fromHost16(toHost16(v)) of ffmpeg's decode.
-        const std::vector<uint8_t> raw = kestrix_test::ffmpegDecode(dpx, c.ffmpegFormat, &output);
+        const std::vector<uint8_t> raw = kestrix::test::ffmpegDecode(dpx, c.ffmpegFormat, &output);
         ASSERT_FALSE(raw.empty()) << output;
         kestrix::png::Image image;
         ASSERT_TRUE(kestrix::png::read(png, image));
@@ -192,10 +192,10 @@ TEST(KestrixHostCli, VersionAndSubcommandDescriptions) {
     EXPECT_EQ(output, "kestrix-host " KESTRIX_VERSION "\n");
     for (const char* level : {"", " photoshop"}) {
         EXPECT_EQ(run(kTool + level + " --help", &output), 0);
-        const auto listed = kestrix_test::listedSubcommands(output);
+        const auto listed = kestrix::test::listedSubcommands(output);
         EXPECT_FALSE(listed.empty()) << output;
         for (const auto& command : listed)
-            EXPECT_EQ(kestrix_test::descriptionStyleFault(command.description), "")
+            EXPECT_EQ(kestrix::test::descriptionStyleFault(command.description), "")
                 << "kestrix-host" << level << " " << command.name << ": " << command.description;
     }
 }

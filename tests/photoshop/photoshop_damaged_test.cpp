@@ -15,7 +15,7 @@
 
 namespace {
 
-namespace ps = kestrix_host::photoshop;
+namespace ps = kestrix::host::photoshop;
 
 const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
 
@@ -53,16 +53,16 @@ TEST(PhotoshopDamaged, CorpusFiles) {
 }
 
 TEST(PhotoshopDamaged, MutatedHeadersAndTruncations) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     ps::PhotoshopHost host(kPlugin);
     const std::string base = dir.file("base.dpx");
-    kestrix_test::fixture::Layout f;
+    kestrix::test::fixture::Layout f;
     f.width = 13;
     f.height = 9;
     f.descriptor = 51;
     f.bitDepth = 16;
-    kestrix_test::writeFile(base, kestrix_test::fixture::file(f, kestrix_test::fixture::rampSamples(f)));
-    const std::vector<uint8_t> original = kestrix_test::readFile(base);
+    kestrix::test::writeFile(base, kestrix::test::fixture::file(f, kestrix::test::fixture::rampSamples(f)));
+    const std::vector<uint8_t> original = kestrix::test::readFile(base);
 
     // Fields that steer the read: orientation, counts, sizes, element 0.
     const std::vector<std::pair<size_t, size_t>> fields = {
@@ -80,7 +80,7 @@ TEST(PhotoshopDamaged, MutatedHeadersAndTruncations) {
         }
         if (rng() % 4 == 0) bytes.resize(rng() % bytes.size());
         const std::string path = dir.file("mutated.dpx");
-        kestrix_test::writeFile(path, bytes);
+        kestrix::test::writeFile(path, bytes);
         SCOPED_TRACE(i);
         opened += expectOpenedOrRefusedCleanly(host, path);
     }

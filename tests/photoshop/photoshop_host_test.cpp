@@ -18,10 +18,10 @@
 
 namespace {
 
-namespace ps = kestrix_host::photoshop;
-namespace fixture = kestrix_test::fixture;
+namespace ps = kestrix::host::photoshop;
+namespace fixture = kestrix::test::fixture;
 using fixture::Layout;
-using kestrix_test::TempDir;
+using kestrix::test::TempDir;
 
 const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
 
@@ -49,7 +49,7 @@ protected:
                      const fixture::HeaderEdit& edit = {}) {
         const std::string path = dir.file(name);
         const std::vector<uint64_t> ramp = fixture::rampSamples(layout);
-        kestrix_test::writeFile(path, fixture::file(layout, ramp, edit));
+        kestrix::test::writeFile(path, fixture::file(layout, ramp, edit));
         if (samples) samples->assign(ramp.begin(), ramp.end());
         return path;
     }
@@ -72,18 +72,18 @@ TEST_F(PhotoshopHostTest, PiPLDeclaresEveryProperty) {
     const std::vector<std::string> keys = {"kind", "name", "catg", "prty", "vers", "8664", "fmTC",
                                            "RdTy", "RdEx", "fmtf", "ms32", "mxsz", "mxch"};
     ASSERT_EQ(info.keys.size(), keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(kestrix_host::fourCCText(info.keys[i]), keys[i]);
-    EXPECT_EQ(kestrix_host::fourCCText(info.kind), "8BIF");
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(kestrix::host::fourCCText(info.keys[i]), keys[i]);
+    EXPECT_EQ(kestrix::host::fourCCText(info.kind), "8BIF");
     EXPECT_EQ(info.name, "Kestrix");
     EXPECT_EQ(info.category, "DPX");
     EXPECT_EQ(info.priority, 1);
     EXPECT_EQ(info.version, 0x00010000);
     EXPECT_EQ(info.entryPoint, "PluginMain");
-    EXPECT_EQ(kestrix_host::fourCCText(int32_t(info.fileType)), "DPX ");
-    EXPECT_EQ(kestrix_host::fourCCText(int32_t(info.fileCreator)), "8BIM");
+    EXPECT_EQ(kestrix::host::fourCCText(int32_t(info.fileType)), "DPX ");
+    EXPECT_EQ(kestrix::host::fourCCText(int32_t(info.fileCreator)), "8BIM");
     ASSERT_EQ(info.readTypes.size(), 1u);
-    EXPECT_EQ(kestrix_host::fourCCText(int32_t(info.readTypes[0].first)), "DPX ");
-    EXPECT_EQ(kestrix_host::fourCCText(int32_t(info.readTypes[0].second)), "    ");
+    EXPECT_EQ(kestrix::host::fourCCText(int32_t(info.readTypes[0].first)), "DPX ");
+    EXPECT_EQ(kestrix::host::fourCCText(int32_t(info.readTypes[0].second)), "    ");
     EXPECT_EQ(info.readExtensions, std::vector<std::string>{"DPX"});
     EXPECT_EQ(info.formatFlags, 0x2C);
     EXPECT_EQ(info.maxWidth32, 2147483647);
@@ -139,8 +139,8 @@ TEST_F(PhotoshopHostTest, HeaderTextReachesTheDocumentAsUtf8) {
     const ps::OpenReport report = host->open(file("text.dpx", Layout(), nullptr, edit));
     ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
     ASSERT_TRUE(report.document.hasXmp);
-    const kestrix_test::ParsedXmp xmp =
-        kestrix_test::parseXmp(std::string(report.document.xmp.begin(), report.document.xmp.end()));
+    const kestrix::test::ParsedXmp xmp =
+        kestrix::test::parseXmp(std::string(report.document.xmp.begin(), report.document.xmp.end()));
     ASSERT_TRUE(xmp.wellFormed) << xmp.error;
     EXPECT_NE(xmp.description.find("\nFile Name: pl\xC3\xA5t_0001.dpx\n"), std::string::npos) << xmp.description;
     EXPECT_NE(xmp.description.find("\nProject: Caf\xC3\xA9 \xEF\xBF\xBD<1>\n"), std::string::npos) << xmp.description;
@@ -296,7 +296,7 @@ TEST_F(PhotoshopHostTest, SixteenBitSamplesMapOntoTheHostRange) {
                                           65534, 65535, 0x0101, 0x8000, 0x8001, 0xFFFE, 0xFFFF, 7, 8, 9, 10, 11,
                                           12, 13, 14};
     const std::string path = dir.file("range.dpx");
-    kestrix_test::writeFile(path, fixture::file(f, std::vector<uint64_t>(stored.begin(), stored.end())));
+    kestrix::test::writeFile(path, fixture::file(f, std::vector<uint64_t>(stored.begin(), stored.end())));
     const ps::OpenReport report = host->open(path);
     ASSERT_TRUE(report.opened);
     const ps::Document& d = report.document;
@@ -372,7 +372,7 @@ TEST_F(PhotoshopHostTest, FilterChecksTheMagicNumber) {
     for (const std::string& start : {std::string("XXXX"), std::string("SDP"), std::string("dpxS"), std::string()}) {
         SCOPED_TRACE(start);
         const std::string path = dir.file("not.dpx");
-        kestrix_test::writeFile(path, std::vector<uint8_t>(start.begin(), start.end()));
+        kestrix::test::writeFile(path, std::vector<uint8_t>(start.begin(), start.end()));
         const ps::OpenReport report = host->open(path);
         EXPECT_EQ(resultOf(report, formatSelectorFilterFile), formatCannotRead);
         EXPECT_EQ(report.selectors.size(), 1u);
@@ -498,10 +498,10 @@ TEST_F(PhotoshopHostTest, HeaderUnreadable) {
     f.height = 3;
     // Read start: a file that ends inside its header.
     const std::string path = file("short.dpx", f);
-    std::vector<uint8_t> bytes = kestrix_test::readFile(path);
+    std::vector<uint8_t> bytes = kestrix::test::readFile(path);
     bytes.resize(1000);
     const std::string cut = dir.file("cut.dpx");
-    kestrix_test::writeFile(cut, bytes);
+    kestrix::test::writeFile(cut, bytes);
     const ps::OpenReport atStart = host->open(cut);
     EXPECT_EQ(resultOf(atStart, formatSelectorFilterFile), noErr);
     EXPECT_EQ(resultOf(atStart, formatSelectorReadStart), formatCannotRead);
@@ -524,7 +524,7 @@ TEST_F(PhotoshopHostTest, BandThatCannotBeReadStopsTheRead) {
     std::vector<uint8_t> bytes = fixture::file(f, fixture::rampSamples(f));
     bytes.resize(2048 + 4 * 3 * 300);  // rows 0-299 only
     const std::string path = dir.file("truncated.dpx");
-    kestrix_test::writeFile(path, bytes);
+    kestrix::test::writeFile(path, bytes);
     const ps::OpenReport report = host->open(path);
     EXPECT_EQ(resultOf(report, formatSelectorReadContinue), formatCannotRead);
     EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 255}}));

@@ -14,8 +14,8 @@
 
 namespace {
 
-namespace ps = kestrix_host::photoshop;
-using kestrix_test::TempDir;
+namespace ps = kestrix::host::photoshop;
+using kestrix::test::TempDir;
 
 const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
 constexpr int kWidth = 37;
@@ -35,7 +35,7 @@ std::vector<uint16_t> expectedDocument(const std::string& path, int depth, int c
     const char* formats8[] = {nullptr, "gray", nullptr, "rgb24", "rgba"};
     std::string log;
     const std::vector<uint8_t> raw =
-        kestrix_test::ffmpegDecode(path, depth == 16 ? formats16[components] : formats8[components], &log);
+        kestrix::test::ffmpegDecode(path, depth == 16 ? formats16[components] : formats8[components], &log);
     EXPECT_FALSE(raw.empty()) << log;
     std::vector<uint16_t> samples;
     if (depth == 16) {
@@ -67,8 +67,8 @@ void expectOpensAsFfmpegDecodes(ps::PhotoshopHost& host, const std::string& path
     // The header's XMP packet reads with an XML parser, whatever bytes the
     // tool left in the text fields.
     ASSERT_TRUE(report.document.hasXmp);
-    const kestrix_test::ParsedXmp xmp =
-        kestrix_test::parseXmp(std::string(report.document.xmp.begin(), report.document.xmp.end()));
+    const kestrix::test::ParsedXmp xmp =
+        kestrix::test::parseXmp(std::string(report.document.xmp.begin(), report.document.xmp.end()));
     EXPECT_TRUE(xmp.wellFormed) << xmp.error;
     EXPECT_EQ(xmp.description.rfind("Kestrix File Description\n\nByte Order: ", 0), 0u) << xmp.description;
 }
@@ -96,7 +96,7 @@ TEST(PhotoshopInterop, FfmpegFilesOpenAsFfmpegDecodesThem) {
         SCOPED_TRACE(c.dpxFormat);
         const std::string path = dir.file(std::string(c.dpxFormat) + ".dpx");
         std::string log;
-        ASSERT_TRUE(kestrix_test::ffmpegEncodeRaw(randomBytes(size_t(kWidth) * kHeight * c.sourceBytes, seed++),
+        ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(randomBytes(size_t(kWidth) * kHeight * c.sourceBytes, seed++),
                                                   kWidth, kHeight, c.sourceFormat, c.dpxFormat, path, &log))
             << log;
         expectOpensAsFfmpegDecodes(host, path, c.depth, c.components);
@@ -107,15 +107,15 @@ TEST(PhotoshopInterop, GraphicsMagickFilesOpenAsFfmpegDecodesThem) {
     TempDir dir;
     const std::string png = dir.file("source.png");
     std::string log;
-    ASSERT_TRUE(kestrix_test::ffmpegEncodeRaw(randomBytes(size_t(kWidth) * kHeight * 6, 99), kWidth, kHeight,
+    ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(randomBytes(size_t(kWidth) * kHeight * 6, 99), kWidth, kHeight,
                                               "rgb48le", "rgb48be", png, &log))
         << log;
     ps::PhotoshopHost host(kPlugin);
     for (int bits : {8, 10, 12, 16}) {
         SCOPED_TRACE(bits);
         const std::string path = dir.file("gm" + std::to_string(bits) + ".dpx");
-        ASSERT_EQ(kestrix_test::run(kestrix_test::gm() + " convert " + kestrix_test::shellQuote(png) + " -depth " +
-                                        std::to_string(bits) + " " + kestrix_test::shellQuote(path),
+        ASSERT_EQ(kestrix::test::run(kestrix::test::gm() + " convert " + kestrix::test::shellQuote(png) + " -depth " +
+                                        std::to_string(bits) + " " + kestrix::test::shellQuote(path),
                                     &log),
                   0)
             << log;

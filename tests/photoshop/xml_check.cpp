@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 namespace {
 
@@ -43,4 +43,4 @@ ParsedXmp parseXmp(const std::string& packet) {
     return result;
 }
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

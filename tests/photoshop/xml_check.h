@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 struct ParsedXmp {
     bool wellFormed = false;
@@ -13,4 +13,4 @@ struct ParsedXmp {
 
 ParsedXmp parseXmp(const std::string& packet);
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

@@ -48,7 +48,7 @@ const KESTRIX_RESOURCE resources[] = {
     {kPIPLResourceType, MAKEINTRESOURCEW(kPIPLResourceID), &pipl, sizeof pipl},
     {u"IMPT", MAKEINTRESOURCEW(1000), impt, sizeof impt},
     {RT_RCDATA, u"Greeting", "hello", 6},
-    {RT_DIALOG, u"OUTDIALOG", &kestrix_fixture::optionsDialog, sizeof kestrix_fixture::optionsDialog},
+    {RT_DIALOG, u"OUTDIALOG", &kestrix::fixture::optionsDialog, sizeof kestrix::fixture::optionsDialog},
 };
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 namespace {
 
-using kestrix_host::BlockKind;
-using kestrix_host::HostMemory;
+using kestrix::host::BlockKind;
+using kestrix::host::HostMemory;
 
 TEST(HostMemory, CatchesALeakWithOwnerAndSize) {
     HostMemory memory;

@@ -8,12 +8,12 @@
 
 namespace {
 
-using kestrix_host::HostMemory;
+using kestrix::host::HostMemory;
 
 // Plug-ins allocate and acquire suites from the host's worker threads.
 TEST(HostMemoryThreads, AccountingHoldsAcrossThreads) {
     HostMemory memory;
-    kestrix_host::SuiteRegistry suites(memory);
+    kestrix::host::SuiteRegistry suites(memory);
     static const int token = 0;
     suites.add("Worker Suite", 1, &token);
     std::vector<std::thread> workers;

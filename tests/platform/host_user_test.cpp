@@ -8,30 +8,30 @@
 namespace {
 
 TEST(HostUser, HoldsNamedKeys) {
-    ASSERT_TRUE(kestrix_host::holdKeys("shift,rctrl"));
+    ASSERT_TRUE(kestrix::host::holdKeys("shift,rctrl"));
     EXPECT_TRUE(GetAsyncKeyState(VK_LSHIFT) & 0x8000);
     EXPECT_TRUE(GetAsyncKeyState(VK_RCONTROL) & 0x8000);
     EXPECT_FALSE(GetAsyncKeyState(VK_LCONTROL) & 0x8000);
     std::string error;
-    EXPECT_FALSE(kestrix_host::holdKeys("shift,meta", &error));
+    EXPECT_FALSE(kestrix::host::holdKeys("shift,meta", &error));
     EXPECT_NE(std::string::npos, error.find("meta"));
     EXPECT_TRUE(GetAsyncKeyState(VK_LSHIFT) & 0x8000) << "a refused list changes nothing";
-    ASSERT_TRUE(kestrix_host::holdKeys(""));
+    ASSERT_TRUE(kestrix::host::holdKeys(""));
     EXPECT_FALSE(GetAsyncKeyState(VK_LSHIFT) & 0x8000);
 }
 
 TEST(HostUser, DialogScriptReplacesTheOldOne) {
-    ASSERT_TRUE(kestrix_host::setDialogScript("click 3; ok"));
+    ASSERT_TRUE(kestrix::host::setDialogScript("click 3; ok"));
     EXPECT_EQ(2, KestrixUser_PendingDialogActions());
-    EXPECT_FALSE(kestrix_host::setDialogScript("jump"));
+    EXPECT_FALSE(kestrix::host::setDialogScript("jump"));
     EXPECT_EQ(0, KestrixUser_PendingDialogActions());
 }
 
 TEST(HostUser, Utf16Text) {
-    EXPECT_EQ(u"caf\u00e9 \U0001F600", kestrix_host::toUtf16("caf\xC3\xA9 \xF0\x9F\x98\x80"));
-    EXPECT_EQ("caf\xC3\xA9 \xF0\x9F\x98\x80", kestrix_host::toUtf8(u"caf\u00e9 \U0001F600"));
-    EXPECT_EQ(u"", kestrix_host::toUtf16("\xFF"));
-    EXPECT_EQ(u"", kestrix_host::toUtf16(""));
+    EXPECT_EQ(u"caf\u00e9 \U0001F600", kestrix::host::toUtf16("caf\xC3\xA9 \xF0\x9F\x98\x80"));
+    EXPECT_EQ("caf\xC3\xA9 \xF0\x9F\x98\x80", kestrix::host::toUtf8(u"caf\u00e9 \U0001F600"));
+    EXPECT_EQ(u"", kestrix::host::toUtf16("\xFF"));
+    EXPECT_EQ(u"", kestrix::host::toUtf16(""));
 }
 
 }  // namespace

@@ -16,10 +16,10 @@
 
 namespace {
 
-using kestrix_test::readFile;
-using kestrix_test::TempDir;
-using kestrix_test::wide;
-using kestrix_test::writeFile;
+using kestrix::test::readFile;
+using kestrix::test::TempDir;
+using kestrix::test::wide;
+using kestrix::test::writeFile;
 
 class HostStreams : public ::testing::Test {
 protected:

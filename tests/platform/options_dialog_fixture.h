@@ -4,7 +4,7 @@
 
 #include "sdk/win32/windows.h"
 
-namespace kestrix_fixture {
+namespace kestrix::fixture {
 
 const DWORD kChild = WS_CHILD | WS_VISIBLE;
 
@@ -31,4 +31,4 @@ const DLGTEMPLATE_KESTRIX optionsDialog = {
     optionsDialogItems,
 };
 
-}  // namespace kestrix_fixture
+}  // namespace kestrix::fixture

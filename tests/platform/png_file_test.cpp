@@ -17,7 +17,7 @@ namespace {
 using kestrix::png::Image;
 
 TEST(PngFile, RoundTripsEveryShape) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     for (int channels = 1; channels <= 4; ++channels) {
         for (int depth : {8, 16}) {
             SCOPED_TRACE(std::to_string(channels) + " channels, " + std::to_string(depth) + " bits");
@@ -44,14 +44,14 @@ TEST(PngFile, RoundTripsEveryShape) {
 }
 
 TEST(PngFile, SixteenBitSamplesAreBigEndianInTheFile) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     Image image;
     ASSERT_TRUE(image.reset(1, 1, 1, 16));
     image.setSample(0, 0x1234);
     ASSERT_TRUE(kestrix::png::write(dir.file("g.png"), image));
     // ImageMagick as the outside reader of the file.
     std::string out;
-    ASSERT_EQ(0, kestrix_test::run(kestrix_test::imConvert() + " " + kestrix_test::shellQuote(dir.file("g.png")) +
+    ASSERT_EQ(0, kestrix::test::run(kestrix::test::imConvert() + " " + kestrix::test::shellQuote(dir.file("g.png")) +
                                        " -depth 16 -endian MSB gray:- | od -An -tx1",
                                    &out));
     EXPECT_NE(std::string::npos, out.find("12 34")) << out;
@@ -67,12 +67,12 @@ TEST(PngFile, EightBitSamplesSaturate) {
 }
 
 TEST(PngFile, RefusesBadInput) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     Image image;
     std::string error;
     EXPECT_FALSE(kestrix::png::read(dir.file("missing.png"), image, &error));
     EXPECT_EQ(error, "cannot open " + dir.file("missing.png"));
-    kestrix_test::writeFile(dir.file("bad.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
+    kestrix::test::writeFile(dir.file("bad.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
     EXPECT_FALSE(kestrix::png::read(dir.file("bad.png"), image, &error));
     EXPECT_EQ(error, dir.file("bad.png") + " is not a PNG file");
     Image empty;
@@ -88,7 +88,7 @@ TEST(PngFile, RefusesBadInput) {
 
     // A signature followed by a broken header: libpng's reason after the path.
     std::vector<uint8_t> cut = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0};
-    kestrix_test::writeFile(dir.file("cut.png"), cut);
+    kestrix::test::writeFile(dir.file("cut.png"), cut);
     EXPECT_FALSE(kestrix::png::read(dir.file("cut.png"), image, &error));
     EXPECT_EQ(error.rfind(dir.file("cut.png") + ": ", 0), 0u) << error;
     EXPECT_GT(error.size(), dir.file("cut.png").size() + 2) << error;
@@ -143,7 +143,7 @@ void writeRawPng(const std::string& path, RawPng p) {
 // Palette, low-depth grey, colour keys and interlacing, read as plain
 // 8 or 16-bit samples.
 TEST(PngFile, ReadsTheFormsOtherProgramsWrite) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     const std::vector<png_color> palette = {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}};
     struct Case {
         const char* name;
@@ -184,7 +184,7 @@ TEST(PngFile, ReadsTheFormsOtherProgramsWrite) {
 // A write that fails part way says so and leaves no file behind; a name
 // that is not a regular file is never removed.
 TEST(PngFile, FailedWriteLeavesNoFile) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     Image image;
     ASSERT_TRUE(image.reset(256, 256, 3, 16));
     for (size_t i = 0; i < image.sampleCount(); ++i) image.setSample(i, static_cast<uint16_t>(i * 2654435761u >> 7));

@@ -49,7 +49,7 @@ TEST(SdkHeaders, EachCompilesAloneAsPlainCAndAsCxx) {
                             "sdk/premiere/export_file_suite.h", "sdk/win32/windows.h"})
         EXPECT_NE(std::find(headers.begin(), headers.end(), one), headers.end()) << one;
 
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     for (const Language& language : kLanguages) {
         for (const std::string& header : headers) {
             const std::string unit = dir.file("unit") + language.suffix;
@@ -58,9 +58,9 @@ TEST(SdkHeaders, EachCompilesAloneAsPlainCAndAsCxx) {
                 out << "#include \"" << header << "\"\n#include \"" << header << "\"\n";
             }
             std::string log;
-            const int status = kestrix_test::run(std::string(language.compiler) + " " + language.flags +
-                                                     " -fsyntax-only -I " + kestrix_test::shellQuote(KESTRIX_SOURCE_DIR) +
-                                                     " " + kestrix_test::shellQuote(unit),
+            const int status = kestrix::test::run(std::string(language.compiler) + " " + language.flags +
+                                                     " -fsyntax-only -I " + kestrix::test::shellQuote(KESTRIX_SOURCE_DIR) +
+                                                     " " + kestrix::test::shellQuote(unit),
                                                  &log);
             EXPECT_EQ(0, status) << header << " as " << language.name << ":\n" << log;
         }

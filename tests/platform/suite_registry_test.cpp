@@ -10,8 +10,8 @@
 
 namespace {
 
-using kestrix_host::HostMemory;
-using kestrix_host::SuiteRegistry;
+using kestrix::host::HostMemory;
+using kestrix::host::SuiteRegistry;
 
 struct DemoSuite {
     int (*Twice)(int);
@@ -35,7 +35,7 @@ TEST(SuiteRegistry, AcquireAndReleaseAreCounted) {
     EXPECT_EQ(2, suites.unreleased()[0].acquired);
     EXPECT_EQ(1, suites.unreleased()[0].released);
     EXPECT_FALSE(suites.allReleased());
-    const auto problems = kestrix_host::endOfRunProblems(memory, &suites, KestrixFiles_OpenHandleCount());
+    const auto problems = kestrix::host::endOfRunProblems(memory, &suites, KestrixFiles_OpenHandleCount());
     ASSERT_EQ(1u, problems.size());
     EXPECT_NE(std::string::npos, problems[0].find("\"Demo Suite\" version 2 acquired 2 times, released 1"));
 
@@ -44,7 +44,7 @@ TEST(SuiteRegistry, AcquireAndReleaseAreCounted) {
     EXPECT_NE(kSPNoError, basic->ReleaseSuite("Demo Suite", 2));
     EXPECT_EQ(1u, suites.misuse().size()) << "a release with nothing acquired";
 
-    const auto report = kestrix_host::suiteReport(suites);
+    const auto report = kestrix::host::suiteReport(suites);
     EXPECT_EQ(2, report["used"][0]["acquired"]);
 }
 
@@ -96,31 +96,31 @@ TEST(SuiteRegistry, BlocksComeFromAccountedMemory) {
 }
 
 TEST(EndOfRun, ReportsLeaksAndOpenHandles) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     HostMemory memory;
     const int before = KestrixFiles_OpenHandleCount();
     void* p = memory.newPointer(64, "Kestrix.aex", "Output Options");
     HANDLE h = CreateFileA(dir.file("x").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-    auto problems = kestrix_host::endOfRunProblems(memory, nullptr, before);
+    auto problems = kestrix::host::endOfRunProblems(memory, nullptr, before);
     ASSERT_EQ(2u, problems.size());
     EXPECT_EQ("leaked pointer of 64 bytes owned by Kestrix.aex (Output Options)", problems[0]);
     EXPECT_EQ("1 file handle(s) left open", problems[1]);
-    const auto files = kestrix_host::fileHandleReport();
+    const auto files = kestrix::host::fileHandleReport();
     EXPECT_EQ(before + 1, files["open"]);
     EXPECT_EQ(dir.file("x"), files["paths"].back());
-    const auto mem = kestrix_host::memoryReport(memory);
+    const auto mem = kestrix::host::memoryReport(memory);
     EXPECT_EQ(64, mem["outstanding"][0]["size"]);
     EXPECT_EQ("Output Options", mem["outstanding"][0]["description"]);
     std::string error;
-    ASSERT_TRUE(kestrix_host::writeJson(dir.file("r.json"), mem, &error)) << error;
-    auto text = kestrix_test::readFile(dir.file("r.json"));
-    EXPECT_EQ(mem, kestrix_host::Json::parse(text.begin(), text.end()));
-    const auto run = kestrix_host::runReport(memory, nullptr, before);
+    ASSERT_TRUE(kestrix::host::writeJson(dir.file("r.json"), mem, &error)) << error;
+    auto text = kestrix::test::readFile(dir.file("r.json"));
+    EXPECT_EQ(mem, kestrix::host::Json::parse(text.begin(), text.end()));
+    const auto run = kestrix::host::runReport(memory, nullptr, before);
     EXPECT_EQ(2u, run["problems"].size());
     EXPECT_FALSE(run.contains("suites"));
     CloseHandle(h);
     memory.disposePointer(p);
-    EXPECT_TRUE(kestrix_host::endOfRunProblems(memory, nullptr, before).empty());
+    EXPECT_TRUE(kestrix::host::endOfRunProblems(memory, nullptr, before).empty());
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "sdk/win32/win32_text.h"
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 inline std::u16string wide(const std::string& text) {
     int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
@@ -15,4 +15,4 @@ inline std::u16string wide(const std::string& text) {
     return out;
 }
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

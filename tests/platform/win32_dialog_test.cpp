@@ -103,7 +103,7 @@ protected:
         KestrixUser_ClearDialogScript();
     }
     INT_PTR run() {
-        return DialogBoxIndirectParamW(nullptr, &kestrix_fixture::optionsDialog, nullptr, optionsProc, 0);
+        return DialogBoxIndirectParamW(nullptr, &kestrix::fixture::optionsDialog, nullptr, optionsProc, 0);
     }
     static std::string transcript() {
         std::string t(static_cast<size_t>(KestrixUser_DialogTranscript(nullptr, 0)) + 1, '\0');
@@ -191,7 +191,7 @@ INT_PTR CALLBACK stubbornProc(HWND, UINT msg, WPARAM, LPARAM) { return msg == WM
 
 TEST_F(Win32Dialog, AProcedureThatNeverClosesDoesNotHang) {
     ASSERT_TRUE(KestrixUser_AddDialogScript("cancel; close"));
-    EXPECT_EQ(-1, DialogBoxIndirectParamW(nullptr, &kestrix_fixture::optionsDialog, nullptr, stubbornProc, 0));
+    EXPECT_EQ(-1, DialogBoxIndirectParamW(nullptr, &kestrix::fixture::optionsDialog, nullptr, stubbornProc, 0));
     EXPECT_NE(std::string::npos, transcript().find("ended by the stand-in"));
 }
 
@@ -205,7 +205,7 @@ TEST_F(Win32Dialog, ScriptTextIsCheckedWhole) {
 }
 
 TEST_F(Win32Dialog, TemplateFromALibrarysResources) {
-    kestrix_host::PluginLibrary library(KESTRIX_FIXTURE_PLUGIN);
+    kestrix::host::PluginLibrary library(KESTRIX_FIXTURE_PLUGIN);
     ASSERT_TRUE(KestrixUser_AddDialogScript("click 4; ok"));
     EXPECT_EQ(IDOK, DialogBoxParamW(library.module(), u"OUTDIALOG", nullptr, optionsProc, 0));
     EXPECT_EQ(10, state.bitDepth);
@@ -222,7 +222,7 @@ TEST_F(Win32Dialog, TheOwnerIsDisabledWhileItsDialogRuns) {
         [](HWND, int, void* out) { *static_cast<BOOL*>(out) = IsWindowEnabled(KestrixWindows_HostMainWindow()); },
         &enabledInside);
     ASSERT_TRUE(KestrixUser_AddDialogScript("ok"));
-    EXPECT_EQ(IDOK, DialogBoxIndirectParamW(nullptr, &kestrix_fixture::optionsDialog, main, optionsProc, 0));
+    EXPECT_EQ(IDOK, DialogBoxIndirectParamW(nullptr, &kestrix::fixture::optionsDialog, main, optionsProc, 0));
     EXPECT_FALSE(enabledInside);
     EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_EQ(0, SendMessageW(main, WM_COMMAND, IDOK, 0));
@@ -242,12 +242,12 @@ TEST_F(Win32Dialog, HandlesDieWithTheDialog) {
 }
 
 TEST_F(Win32Dialog, PersonAtATerminal) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     // In reading order: 1-4 the radio buttons, 5 the list, 6 the check box, 7 OK, 8 Cancel.
     // "3": 12-bit; "5" then "3": the third list item; arrows down from the list to the
     // check box and space toggles it; "o": OK.
     const std::string keys = "3\n5\n3\n\x1b[B o";
-    kestrix_test::writeFile(dir.file("in"), std::vector<uint8_t>(keys.begin(), keys.end()));
+    kestrix::test::writeFile(dir.file("in"), std::vector<uint8_t>(keys.begin(), keys.end()));
     int in = open(dir.file("in").c_str(), O_RDONLY);
     int out = open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(in, 0);
@@ -260,7 +260,7 @@ TEST_F(Win32Dialog, PersonAtATerminal) {
     EXPECT_EQ(12, state.bitDepth);
     EXPECT_EQ(2, state.packing);
     EXPECT_EQ(1, state.bigEndian);
-    const auto shown = kestrix_test::readFile(dir.file("out"));
+    const auto shown = kestrix::test::readFile(dir.file("out"));
     const std::string screen(shown.begin(), shown.end());
     EXPECT_NE(std::string::npos, screen.find(" 3. (*) 12-bit")) << screen;
     EXPECT_NE(std::string::npos, screen.find("3. ( ) Fill Method B")) << screen;
@@ -269,10 +269,10 @@ TEST_F(Win32Dialog, PersonAtATerminal) {
 }
 
 TEST_F(Win32Dialog, TerminalRefusesDisabledControls) {
-    kestrix_test::TempDir dir;
+    kestrix::test::TempDir dir;
     state.bitDepth = 16;
     const std::string keys = "5\n1\nc";
-    kestrix_test::writeFile(dir.file("in"), std::vector<uint8_t>(keys.begin(), keys.end()));
+    kestrix::test::writeFile(dir.file("in"), std::vector<uint8_t>(keys.begin(), keys.end()));
     int in = open(dir.file("in").c_str(), O_RDONLY);
     int out = open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     KestrixUser_SetDialogMode(KestrixDialogMode_Terminal);
@@ -282,7 +282,7 @@ TEST_F(Win32Dialog, TerminalRefusesDisabledControls) {
     close(out);
     EXPECT_EQ(8, state.bitDepth) << "1 clicked the 8-bit button; the list did not open";
     EXPECT_EQ(0, state.packing);
-    const auto shown = kestrix_test::readFile(dir.file("out"));
+    const auto shown = kestrix::test::readFile(dir.file("out"));
     EXPECT_NE(std::string::npos, std::string(shown.begin(), shown.end()).find("(5 is disabled)"));
 }
 

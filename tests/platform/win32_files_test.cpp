@@ -12,10 +12,10 @@
 
 namespace {
 
-using kestrix_test::readFile;
-using kestrix_test::TempDir;
-using kestrix_test::wide;
-using kestrix_test::writeFile;
+using kestrix::test::readFile;
+using kestrix::test::TempDir;
+using kestrix::test::wide;
+using kestrix::test::writeFile;
 
 bool exists(const std::string& path) {
     struct stat st;

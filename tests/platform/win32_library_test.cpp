@@ -11,7 +11,7 @@
 
 namespace {
 
-using kestrix_host::PluginLibrary;
+using kestrix::host::PluginLibrary;
 
 using FixtureMain = int (*)(HINSTANCE, int*);
 
@@ -20,7 +20,7 @@ TEST(Win32Library, LoadAttachesOnceAndFindsTheEntryPointThroughThePiPL) {
     auto pipl = library.resource(kPIPLResourceType, kPIPLResourceID);
     ASSERT_TRUE(pipl);
     std::string error;
-    auto list = kestrix_host::readPiPL(pipl.data, pipl.size, &error);
+    auto list = kestrix::host::readPiPL(pipl.data, pipl.size, &error);
     ASSERT_TRUE(list) << error;
     ASSERT_EQ(3u, list->properties.size());
     EXPECT_EQ(SP_FOURCC('8', 'B', 'I', 'F'), list->find(PIKindProperty)->number());
@@ -68,7 +68,7 @@ TEST(Win32Library, ResourcesByNameAndType) {
 }
 
 TEST(Win32Library, ExportsOnlyItsEntryPoint) {
-    EXPECT_EQ(std::vector<std::string>{"FixtureMain"}, kestrix_host::exportedFunctions(KESTRIX_FIXTURE_PLUGIN));
+    EXPECT_EQ(std::vector<std::string>{"FixtureMain"}, kestrix::host::exportedFunctions(KESTRIX_FIXTURE_PLUGIN));
 }
 
 TEST(Win32Library, MissingLibrary) {
@@ -76,18 +76,18 @@ TEST(Win32Library, MissingLibrary) {
     EXPECT_EQ(static_cast<DWORD>(ERROR_MOD_NOT_FOUND), GetLastError());
     char why[256];
     EXPECT_GT(KestrixImage_LastLoadError(why, sizeof why), 0);
-    EXPECT_THROW(PluginLibrary("/no/such/library.8bi"), kestrix_host::HostError);
+    EXPECT_THROW(PluginLibrary("/no/such/library.8bi"), kestrix::host::HostError);
 }
 
 TEST(PiPLReader, RefusesMalformedLists) {
     const uint8_t truncated[] = {0, 0, 0, 0, 1, 0, 0, 0, 'M', 'I', 'B', '8', 'd', 'n', 'i', 'k', 0, 0, 0, 0, 8, 0, 0, 0, 1, 2};
-    EXPECT_FALSE(kestrix_host::readPiPL(truncated, sizeof truncated));
+    EXPECT_FALSE(kestrix::host::readPiPL(truncated, sizeof truncated));
     const uint8_t negative[] = {0, 0, 0, 0, 1, 0, 0, 0, 'M', 'I', 'B', '8', 'd', 'n', 'i', 'k', 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-    EXPECT_FALSE(kestrix_host::readPiPL(negative, sizeof negative));
+    EXPECT_FALSE(kestrix::host::readPiPL(negative, sizeof negative));
     const uint8_t many[] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F};
-    EXPECT_FALSE(kestrix_host::readPiPL(many, sizeof many));
+    EXPECT_FALSE(kestrix::host::readPiPL(many, sizeof many));
     const uint8_t empty[] = {0, 0, 0, 0, 0, 0, 0, 0};
-    auto list = kestrix_host::readPiPL(empty, sizeof empty);
+    auto list = kestrix::host::readPiPL(empty, sizeof empty);
     ASSERT_TRUE(list);
     EXPECT_EQ("", list->entryPointName());
 }

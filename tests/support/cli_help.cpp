@@ -3,7 +3,7 @@
 #include <cctype>
 #include <sstream>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 std::vector<ListedSubcommand> listedSubcommands(const std::string& help) {
     std::vector<ListedSubcommand> listed;
@@ -33,4 +33,4 @@ std::string descriptionStyleFault(const std::string& description) {
     return std::string();
 }
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

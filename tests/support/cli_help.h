@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 struct ListedSubcommand {
     std::string name;
@@ -19,4 +19,4 @@ std::vector<ListedSubcommand> listedSubcommands(const std::string& help);
 // stop at the end. Otherwise what is wrong with it.
 std::string descriptionStyleFault(const std::string& description);
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

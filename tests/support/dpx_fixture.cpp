@@ -4,7 +4,7 @@
 #include <random>
 #include <stdexcept>
 
-namespace kestrix_test::fixture {
+namespace kestrix::test::fixture {
 
 namespace {
 
@@ -185,4 +185,4 @@ void startFile(dpx::Writer& w, OutStream& out, const Layout& l, const char* file
     defineElement(w, 0, l);
 }
 
-}  // namespace kestrix_test::fixture
+}  // namespace kestrix::test::fixture

@@ -16,7 +16,7 @@
 #include "dpx/writer.h"
 #include "tests/support/memory_streams.h"
 
-namespace kestrix_test::fixture {
+namespace kestrix::test::fixture {
 
 // One element and the image it belongs to. The defaults describe one 8-bit
 // RGB pixel, little-endian, logarithmic (transfer and colorimetric 3), with
@@ -93,6 +93,6 @@ void startFile(dpx::Writer& writer, OutStream& out, const Layout& layout, const 
                const char* creationDate = "2026:01:02:03:04:05UTC");
 
 // The stream reader tests read fixtures from.
-using kestrix_test::MemoryInStream;
+using kestrix::test::MemoryInStream;
 
-}  // namespace kestrix_test::fixture
+}  // namespace kestrix::test::fixture

@@ -12,7 +12,7 @@
 
 #include "dpx/stream.h"
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 // Moves `position` as a seek on `size` bytes does; refuses (leaving it) before
 // the start. Past the end is allowed, as on a file.
@@ -110,4 +110,4 @@ public:
     std::vector<std::vector<uint8_t>> before;  // content before each write, when keepSnapshots
 };
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 bool fileSizes(const std::string& path, uint64_t& size, uint64_t& room) {
     struct stat st;
@@ -64,4 +64,4 @@ std::vector<uint8_t> bytesAt(const std::string& path, uint64_t position, size_t 
     return out;
 }
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 // Creates (or truncates) `path` as a file of `size` bytes, all of them a hole.
 // False, with the file removed, when the filesystem refuses that size or would
@@ -26,4 +26,4 @@ bool fileSizes(const std::string& path, uint64_t& size, uint64_t& room);
 // Room a sparse file of gigabytes may take before it counts as written out.
 constexpr uint64_t kSparseRoomLimit = 64u << 20;
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

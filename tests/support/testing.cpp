@@ -11,7 +11,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kestrix-test-XXXXXX").string();
@@ -62,9 +62,9 @@ std::string ffmpeg() { return "ffmpeg -nostdin -hide_banner -loglevel error -y";
 std::string gm() { return "gm"; }
 std::string imConvert() { return "/usr/bin/convert"; }
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 std::vector<uint8_t> ffmpegDecode(const std::string& path, const std::string& pixFmt, std::string* log) {
     TempDir dir;
@@ -86,4 +86,4 @@ bool ffmpegEncodeRaw(const std::vector<uint8_t>& raw, int width, int height, con
     return run(cmd, log) == 0;
 }
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 // A fresh folder below the system temp folder, removed with its content.
 class TempDir {
@@ -36,9 +36,9 @@ std::string ffmpeg();         // "ffmpeg -nostdin -hide_banner -loglevel error -
 std::string gm();             // "gm"
 std::string imConvert();      // "/usr/bin/convert"
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test
 
-namespace kestrix_test {
+namespace kestrix::test {
 
 // ffmpeg's own decode of a file into raw samples of `pixFmt`
 // (for example "rgb48le", "gray16le", "rgba64le", "rgb24"). Empty on failure;
@@ -52,4 +52,4 @@ bool ffmpegEncodeRaw(const std::vector<uint8_t>& raw, int width, int height,
                      const std::string& inFmt, const std::string& outFmt,
                      const std::string& outPath, std::string* log = nullptr);
 
-}  // namespace kestrix_test
+}  // namespace kestrix::test

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace kestrix_tools {
+namespace kestrix::tools {
 
 // Adds a subcommand to `app`; the callback it installs returns the exit code
 // through `exitCode`.
@@ -38,4 +38,4 @@ inline int runSubcommands(CLI::App& app, int argc, char** argv) {
     return exitCode;
 }
 
-}  // namespace kestrix_tools
+}  // namespace kestrix::tools

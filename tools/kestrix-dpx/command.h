@@ -3,9 +3,9 @@
 
 #include "tools/common/subcommands.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
-using kestrix_tools::CommandSetup;
-using kestrix_tools::RegisterCommand;
+using kestrix::tools::CommandSetup;
+using kestrix::tools::RegisterCommand;
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

@@ -19,7 +19,7 @@
 #include "dpx/stream.h"
 #include "hosts/common/png_file.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 namespace {
 
@@ -196,4 +196,4 @@ const RegisterCommand registerDecode([](CLI::App& app, int& exitCode) {
 
 }  // namespace
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

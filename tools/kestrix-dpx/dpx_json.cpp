@@ -6,7 +6,7 @@
 #include "dpx/header_fields.h"
 #include "dpx/text_utf8.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 namespace {
 
@@ -76,4 +76,4 @@ std::string dumpJson(const nlohmann::ordered_json& json) {
     return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

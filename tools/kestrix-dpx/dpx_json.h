@@ -5,7 +5,7 @@
 
 #include "dpx/header_record.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 // `header` in machine order. Text fields are bounded by their width;
 // non-finite floats are null. Adds byteOrder, imageWidth, imageHeight,
@@ -15,4 +15,4 @@ nlohmann::ordered_json headerJson(const dpx::HeaderRecord& header);
 // Dumps with invalid UTF-8 in text fields replaced rather than thrown on.
 std::string dumpJson(const nlohmann::ordered_json& json);
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

@@ -13,7 +13,7 @@
 #include "dpx/header_record.h"
 #include "hosts/common/png_file.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 namespace {
 
@@ -144,4 +144,4 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
 
 }  // namespace
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

@@ -8,7 +8,7 @@
 #include "dpx/stream.h"
 #include "dpx_json.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 namespace {
 
@@ -40,4 +40,4 @@ const RegisterCommand registerInfo([](CLI::App& app, int& exitCode) {
 
 }  // namespace
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

@@ -2,5 +2,5 @@
 
 int main(int argc, char** argv) {
     CLI::App app{"kestrix-dpx: read, write and inspect DPX files", "kestrix-dpx"};
-    return kestrix_tools::runSubcommands(app, argc, argv);
+    return kestrix::tools::runSubcommands(app, argc, argv);
 }

@@ -11,7 +11,7 @@
 #include "dpx/reader.h"
 #include "dpx/stream.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 namespace {
 
@@ -26,14 +26,8 @@ int fail(const std::string& message) {
     return 1;
 }
 
-// The default stream, closed when it goes out of scope.
-class FileInStream : public InStream {
-public:
-    ~FileInStream() override { close(); }
-};
-
 int runRewrite(const RewriteOptions& o) {
-    FileInStream in;
+    InStream in;
     if (!in.open(o.input.c_str())) return fail("cannot open " + o.input);
     dpx::Reader reader;
     reader.attachStream(&in);
@@ -81,4 +75,4 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
 
 }  // namespace
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

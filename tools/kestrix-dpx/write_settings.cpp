@@ -8,7 +8,7 @@
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 uint16_t WriteSettings::packingCode() const {
     if (packing == "packed") return 0;
@@ -116,4 +116,4 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
     return ok ? std::string() : "cannot write " + path + " (what was written so far stays)";
 }
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

@@ -13,7 +13,7 @@ namespace dpx {
 struct HeaderRecord;
 }
 
-namespace kestrix_dpx {
+namespace kestrix::dpx_cli {
 
 struct WriteSettings {
     int bits = 10;
@@ -45,4 +45,4 @@ struct ElementSource {
 std::string writeDpxFile(const std::string& path, const ElementSource& source, const WriteSettings& settings,
                          const dpx::HeaderRecord* base);
 
-}  // namespace kestrix_dpx
+}  // namespace kestrix::dpx_cli

@@ -5,14 +5,14 @@
 
 #include "tools/common/subcommands.h"
 
-namespace kestrix_host_tool {
+namespace kestrix::host_cli {
 
 // Exit codes of a subcommand: 0 success, 1 the plug-in refused, 2 a usage error.
-using kestrix_tools::CommandSetup;
-using kestrix_tools::RegisterCommand;
+using kestrix::tools::CommandSetup;
+using kestrix::tools::RegisterCommand;
 
 // The plug-in named `fileName` in the folder of this program, unless `given`
 // names one.
 std::string pluginPath(const std::string& given, const std::string& fileName);
 
-}  // namespace kestrix_host_tool
+}  // namespace kestrix::host_cli

@@ -4,7 +4,7 @@
 
 #include "command.h"
 
-namespace kestrix_host_tool {
+namespace kestrix::host_cli {
 
 std::string pluginPath(const std::string& given, const std::string& fileName) {
     if (!given.empty()) return given;
@@ -14,9 +14,9 @@ std::string pluginPath(const std::string& given, const std::string& fileName) {
     return (self.parent_path() / fileName).string();
 }
 
-}  // namespace kestrix_host_tool
+}  // namespace kestrix::host_cli
 
 int main(int argc, char** argv) {
     CLI::App app{"kestrix-host: the Kestrix plug-ins in simulated hosts", "kestrix-host"};
-    return kestrix_tools::runSubcommands(app, argc, argv);
+    return kestrix::tools::runSubcommands(app, argc, argv);
 }

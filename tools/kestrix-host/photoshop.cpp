@@ -12,11 +12,11 @@
 #include "hosts/photoshop/open_report_json.h"
 #include "hosts/photoshop/photoshop_host.h"
 
-namespace kestrix_host_tool {
+namespace kestrix::host_cli {
 
 namespace {
 
-namespace ps = kestrix_host::photoshop;
+namespace ps = kestrix::host::photoshop;
 
 struct OpenArguments {
     std::string file;
@@ -94,7 +94,7 @@ int runOpen(const OpenArguments& args) {
             for (const std::string& p : report.problems) std::cerr << "kestrix-host: " << p << "\n";
         }
         return rc;
-    } catch (const kestrix_host::HostError& e) {
+    } catch (const kestrix::host::HostError& e) {
         std::cerr << "kestrix-host: " << e.what() << "\n";
         return 1;
     }
@@ -120,4 +120,4 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
 
 }  // namespace
 
-}  // namespace kestrix_host_tool
+}  // namespace kestrix::host_cli

@@ -23,7 +23,7 @@ enum SeekOrigin : int {
 class InStream {
 public:
     InStream();
-    virtual ~InStream();                                        // closes nothing
+    virtual ~InStream();                                        // closes a file open() opened
     virtual bool open(const char* path);                        // mode "rb"
     virtual void close();
     virtual void rewind();
@@ -43,7 +43,7 @@ protected:
 class OutStream {
 public:
     OutStream();
-    virtual ~OutStream();                                       // closes nothing
+    virtual ~OutStream();                                       // closes a file open() opened
     virtual bool open(const char* path);                        // mode "wb"
     virtual void close();
     virtual size_t write(const void* data, size_t bytes);       // bytes actually written

@@ -5,7 +5,7 @@
 
 #include "sdk/win32/win32_base.h"
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 // UTF-16 (zero-terminated) to UTF-8. False on an unpaired surrogate.
 bool utf16ToUtf8(const char16_t* text, std::string& out);
@@ -24,10 +24,10 @@ T fail(DWORD error, T result) {
 // The Win32 error for a POSIX errno.
 DWORD errorFromErrno(int err);
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32
 
 struct KESTRIX_RESOURCE;
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 // The resource entry, or null with the last error set.
 const ::KESTRIX_RESOURCE* findResource(HMODULE module, LPCWSTR name, LPCWSTR type);
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32

@@ -13,7 +13,7 @@ struct HWND__ {
     bool disabled = false;  // top-level windows: an owner while its modal dialog runs
 };
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 enum class ControlKind { PushButton, DefaultButton, RadioButton, CheckBox, GroupBox, ComboBox, Static, Other };
 
@@ -39,7 +39,7 @@ struct Control {
     bool interactive() const; // the user can act on it
 };
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32
 
 struct DialogWindow {
     HWND__ window;
@@ -49,13 +49,13 @@ struct DialogWindow {
     short cx = 0, cy = 0;
     DLGPROC proc = nullptr;
     HWND owner = nullptr;
-    std::vector<std::unique_ptr<kestrix_win32::Control>> controls;
+    std::vector<std::unique_ptr<kestrix::win32::Control>> controls;
     bool ended = false;
     INT_PTR result = 0;
     int terminalFocus = 0;  // the control the terminal's arrow keys are on
 };
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 // The dialog drawn as text, controls in reading order; `focus` (an index into
 // interactive controls in that order) is marked, -1 for none.
@@ -64,4 +64,4 @@ std::string renderDialog(const DialogWindow& dialog, int focus);
 std::vector<Control*> controlsInReadingOrder(const DialogWindow& dialog, bool interactiveOnly);
 std::string utf8(const std::u16string& text);
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32

@@ -5,7 +5,7 @@
 
 #include "sdk/win32/internal/dialog_model.h"
 
-namespace kestrix_win32 {
+namespace kestrix::win32 {
 
 struct UserAction {
     int kind = 0;  // KESTRIX_USER_ACTION_KIND
@@ -24,4 +24,4 @@ void appendTranscript(const std::string& text);
 void countDialogShown();
 void notifyObserver(HWND dialog, int step);
 
-}  // namespace kestrix_win32
+}  // namespace kestrix::win32
