@@ -12,11 +12,16 @@ ShownLayout shownLayout(uint8_t descriptor) {
     case Descriptor::RGBA:
     case Descriptor::UserDefined4Component: return {Shown::Rgba, 4, 0, 1, 2, 3};
     case Descriptor::ABGR: return {Shown::Rgba, 4, 3, 2, 1, 0};
-    case Descriptor::Undefined: break;
-    default:
-        if (descriptor >= 100 && descriptor <= 103) break;  // Y'CbCr
-        if (dpx::descriptorComponentCount(descriptor) == 1) return {Shown::Grey, 1, 0, -1, -1, -1};
-        break;
+    case Descriptor::UserDefined:
+    case Descriptor::Red:
+    case Descriptor::Green:
+    case Descriptor::Blue:
+    case Descriptor::Alpha:
+    case Descriptor::Luma:
+    case Descriptor::ColorDifference:
+    case Descriptor::Depth:
+    case Descriptor::CompositeVideo: return {Shown::Grey, 1, 0, -1, -1, -1};
+    default: break;  // Y'CbCr, 2 or 5 to 8 components, no element, codes outside the list
     }
     return {Shown::Nothing, dpx::descriptorComponentCount(descriptor), -1, -1, -1, -1};
 }
