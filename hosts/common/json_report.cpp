@@ -99,6 +99,16 @@ Json runReport(const HostMemory& memory, const SuiteRegistry* suites, int handle
     return out;
 }
 
+std::string hexText(const std::vector<uint8_t>& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (uint8_t b : bytes) {
+        s += digits[b >> 4];
+        s += digits[b & 15];
+    }
+    return s;
+}
+
 bool writeJson(const std::string& path, const Json& report, std::string* error) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (out) out << report.dump(2) << "\n";

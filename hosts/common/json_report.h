@@ -2,6 +2,7 @@
 // every block freed, every suite released, no file handle left open.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ std::vector<std::string> endOfRunProblems(const HostMemory& memory, const SuiteR
 // {"memory": ..., "suites": ..., "files": ..., "problems": [...]}: the accounting
 // of a whole run; `suites` may be null.
 Json runReport(const HostMemory& memory, const SuiteRegistry* suites, int handlesAtStart);
+
+// Bytes as lower-case hexadecimal digits, two per byte.
+std::string hexText(const std::vector<uint8_t>& bytes);
 
 // Writes the report, pretty-printed, with a final line feed. False on failure.
 bool writeJson(const std::string& path, const Json& report, std::string* error = nullptr);

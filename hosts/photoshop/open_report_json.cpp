@@ -2,20 +2,6 @@
 
 namespace kestrix::host::photoshop {
 
-namespace {
-
-std::string hex(const std::vector<uint8_t>& bytes) {
-    static const char digits[] = "0123456789abcdef";
-    std::string s;
-    for (uint8_t b : bytes) {
-        s += digits[b >> 4];
-        s += digits[b & 15];
-    }
-    return s;
-}
-
-}  // namespace
-
 Json openReportJson(const OpenReport& report) {
     const Document& d = report.document;
     Json j;
@@ -38,7 +24,7 @@ Json openReportJson(const OpenReport& report) {
     Json progress = Json::array();
     for (const auto& [done, total] : report.progress) progress.push_back({done, total});
     j["progress"] = progress;
-    j["revertInfo"] = d.hasRevertInfo ? Json(hex(d.revertInfo)) : Json(nullptr);
+    j["revertInfo"] = d.hasRevertInfo ? Json(hexText(d.revertInfo)) : Json(nullptr);
     j["xmpLength"] = d.hasXmp ? Json(d.xmp.size()) : Json(nullptr);
     Json unreleased = Json::array();
     for (const SuiteUse& u : report.suitesUnreleased) unreleased.push_back({{"name", u.name}, {"version", u.version}});
