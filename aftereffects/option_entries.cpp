@@ -98,12 +98,12 @@ A_Err inflateOptions(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Handle 
 A_Err getInSpecInfo(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Verbiage* verbiageP) {
     return guarded(kFailure, [&]() -> A_Err {
         if (!basic_dataP || !verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
+        clearTexts(*verbiageP);  // empty on every way out
         HostSuites suites(basic_dataP->pica_basicP);
         A_Err status;
         const AEGP_MemHandle options = inSpecOptions(suites, inH, status);
         const LockedRecord record(suites.memory(), options);
         if (options) status = record.result();
-        clearTexts(*verbiageP);
         if (status == A_Err_NONE) describeInputOptions(record.get(), *verbiageP);
         return status;
     });
@@ -171,6 +171,7 @@ A_Err userOptionsDialog(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, const P
 A_Err getOutputInfo(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, AEIO_Verbiage* verbiageP) {
     return guarded(kFailure, [&]() -> A_Err {
         if (!basic_dataP || !verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
+        clearTexts(*verbiageP);  // empty on every way out
         HostSuites suites(basic_dataP->pica_basicP);
         const AEGP_MemorySuite1& memory = suites.memory();
         AEGP_MemHandle pathHandle = nullptr;
@@ -182,7 +183,6 @@ A_Err getOutputInfo(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, AEIO_Verbia
         const AEGP_MemHandle options = outSpecOptions(suites, outH, status);
         const LockedRecord record(memory, options);
         if (options) status = record.result();
-        clearTexts(*verbiageP);
         if (status == A_Err_NONE) describeOutputOptions(record.get(), *verbiageP);
         return status;
     });

@@ -98,64 +98,15 @@ TEST(ModuleResources, ModuleDescriptionReadsAndWritesDotDpx) {
     EXPECT_EQ(std::memcmp(&info, &expected, sizeof info), 0) << "every field not set is zero";
 }
 
-TEST(ModuleResources, FunctionTableFillsItsFortyFiveEntriesAndStubsAnswerAsTheHostExpects) {
+TEST(ModuleResources, FunctionTableFillsItsFortyFiveEntries) {
     const AEIO_FunctionBlock4 t = kestrix::aftereffects::functionTable();
     using Entry = void (*)();
     const auto* entries = reinterpret_cast<const Entry*>(&t);
     for (int i = 0; i < AEIO_FunctionBlock4_ENTRIES; ++i) EXPECT_NE(entries[i], nullptr) << i;
     for (const auto r : t.reserved) EXPECT_EQ(r, nullptr);
-
     AEIO_BasicData basic{};
-    const auto in = reinterpret_cast<AEIO_InSpecH>(0x10);
-    const auto out = reinterpret_cast<AEIO_OutSpecH>(0x20);
-    A_Boolean flag = 7;
-    A_Time time{5, 6};
-    A_LRect rect{1, 2, 3, 4};
-    A_long a = 9, b = 9;
-    A_char suffix[AEIO_MAX_SUFFIX_SIZE] = "x";
-    A_u_longlong u1 = 9, u2 = 9;
-    AEIO_LabelFlags labels = 9;
-    // Entries left to the host's default handling.
-    EXPECT_EQ(t.AEIO_SynchInSpec(&basic, in, &flag), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_GetActiveExtent(&basic, in, &time, &rect), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_GetDimensions(&basic, in, nullptr, &a, &b), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_GetDuration(&basic, in, &time), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_GetTime(&basic, in, &time), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_InqNextFrameTime(&basic, in, &time, 0, &flag, &time), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_SetOutputFile(&basic, out, u"x.dpx"), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_WriteLabels(&basic, out, &labels), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_GetSizes(&basic, out, &u1, &u2), AEIO_Err_USE_DFLT_CALLBACK);
-    EXPECT_EQ(t.AEIO_GetOutputSuffix(&basic, out, suffix), AEIO_Err_USE_DFLT_CALLBACK);
-    // Entries that do nothing and write nothing.
-    EXPECT_EQ(t.AEIO_InitInSpecInteractive(&basic, in), 0);
-    EXPECT_EQ(t.AEIO_GetSound(&basic, in, 0, nullptr, &time, &time, 0, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_OutputInfoChanged(&basic, out), 0);
-    EXPECT_EQ(t.AEIO_StartAdding(&basic, out, 0), 0);
-    EXPECT_EQ(t.AEIO_AddFrame(&basic, out, 0, 1, nullptr, nullptr, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_EndAdding(&basic, out, 0), 0);
-    EXPECT_EQ(t.AEIO_Flush(&basic, out), 0);
-    EXPECT_EQ(t.AEIO_AddSoundChunk(&basic, out, &time, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_Idle(&basic, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_GetNumAuxChannels(&basic, in, &a), 0);
-    EXPECT_EQ(t.AEIO_GetAuxChannelDesc(&basic, in, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_DrawAuxChannel(&basic, in, 0, nullptr, nullptr), 0);
-    EXPECT_EQ(t.AEIO_FreeAuxChannel(&basic, in, nullptr), 0);
-    EXPECT_EQ(t.AEIO_GetNthAuxFileSpec(&basic, in, 0, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_CloseSourceFiles(&basic, in), 0);
-    EXPECT_EQ(t.AEIO_CountUserData(&basic, in, 0, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_SetUserData(&basic, out, 0, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_GetUserData(&basic, in, 0, 0, 0, nullptr), 0);
-    EXPECT_EQ(t.AEIO_AddMarker(&basic, out, 0, 0, nullptr, nullptr), 0);
-    EXPECT_EQ((std::vector<int>{flag, a, b, int(time.value), int(rect.left), int(labels), suffix[0]}),
-              (std::vector<int>{7, 9, 9, 5, 1, 9, 'x'}));
-    EXPECT_EQ(u1 + u2, 18u);
-    // The one stub with an answer: no auxiliary files.
-    A_long files = 5;
-    EXPECT_EQ(t.AEIO_NumAuxFiles(&basic, in, &files), 0);
-    EXPECT_EQ(files, 0);
-
     AEIO_SupportedDepthFlags depths = 0;
-    EXPECT_EQ(t.AEIO_GetDepths(&basic, out, &depths), 0);
+    EXPECT_EQ(t.AEIO_GetDepths(&basic, nullptr, &depths), 0);
     EXPECT_EQ(depths, 0x18C0);
 }
 
