@@ -23,18 +23,8 @@ Layout layout(uint32_t w, uint32_t h, uint8_t descriptor, uint8_t bits, uint16_t
     return l;
 }
 
-class Import : public ::testing::Test {
+class Import : public PluginTest {
 protected:
-    void TearDown() override {
-        if (!host) return;
-        EXPECT_TRUE(host->shutdown().clean()) << joined(host->shutdown().problems);
-    }
-
-    ae::AfterEffectsHost& load(const ae::LoadOptions& options = {}) {
-        host = std::make_unique<ae::AfterEffectsHost>(kPlugin, options);
-        return *host;
-    }
-
     static ae::ImportOptions noDraw() {
         ae::ImportOptions o;
         o.drawFrame = false;
@@ -50,7 +40,6 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<ae::AfterEffectsHost> host;
 };
 
 TEST_F(Import, DpxMagicMakesAFileImportable) {

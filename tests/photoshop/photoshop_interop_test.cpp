@@ -5,11 +5,11 @@
 
 #include <cstring>
 #include <memory>
-#include <random>
 
 #include "hosts/photoshop/photoshop_host.h"
 #include "plugin_common/host_range.h"
 #include "tests/photoshop/xml_check.h"
+#include "tests/support/dpx_oracles.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -20,13 +20,6 @@ using kestrix::test::TempDir;
 const std::string kPlugin = KESTRIX_BINARY_DIR "/bin/Kestrix.8bi";
 constexpr int kWidth = 37;
 constexpr int kHeight = 11;
-
-std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> bytes(n);
-    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
-    return bytes;
-}
 
 // ffmpeg's decode of `path` as the document should hold it: 8-bit samples as
 // they are, 16-bit ones through toHost16; one component spread over three planes.
@@ -74,32 +67,15 @@ void expectOpensAsFfmpegDecodes(ps::PhotoshopHost& host, const std::string& path
 }
 
 TEST(PhotoshopInterop, FfmpegFilesOpenAsFfmpegDecodesThem) {
-    struct Case {
-        const char* sourceFormat;  // raw samples handed to ffmpeg
-        int sourceBytes;           // per pixel
-        const char* dpxFormat;     // what ffmpeg writes
-        int depth;                 // document depth
-        int components;
-    };
-    const Case cases[] = {
-        {"rgb24", 3, "rgb24", 8, 3},          {"rgba", 4, "rgba", 8, 4},
-        {"gray", 1, "gray", 8, 1},            {"rgb48le", 6, "rgb48be", 16, 3},
-        {"rgb48le", 6, "rgb48le", 16, 3},     {"rgba64le", 8, "rgba64be", 16, 4},
-        {"rgba64le", 8, "rgba64le", 16, 4},   {"gray16le", 2, "gray16be", 16, 1},
-        {"rgb48le", 6, "gbrp10be", 16, 3},    {"rgb48le", 6, "gbrp10le", 16, 3},
-        {"rgb48le", 6, "gbrp12be", 16, 3},    {"rgb48le", 6, "gbrp12le", 16, 3},
-    };
     TempDir dir;
     ps::PhotoshopHost host(kPlugin);
     uint32_t seed = 1;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.dpxFormat);
-        const std::string path = dir.file(std::string(c.dpxFormat) + ".dpx");
+    for (const kestrix::test::FfmpegDpxFormat& f : kestrix::test::ffmpegDpxFormats()) {
+        SCOPED_TRACE(f.dpxFormat);
+        const std::string path = dir.file(std::string(f.dpxFormat) + ".dpx");
         std::string log;
-        ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(randomBytes(size_t(kWidth) * kHeight * c.sourceBytes, seed++),
-                                                  kWidth, kHeight, c.sourceFormat, c.dpxFormat, path, &log))
-            << log;
-        expectOpensAsFfmpegDecodes(host, path, c.depth, c.components);
+        ASSERT_TRUE(kestrix::test::writeFfmpegDpx(f, kWidth, kHeight, seed++, path, &log)) << log;
+        expectOpensAsFfmpegDecodes(host, path, f.bits > 8 ? 16 : 8, f.components);
     }
 }
 
@@ -107,18 +83,12 @@ TEST(PhotoshopInterop, GraphicsMagickFilesOpenAsFfmpegDecodesThem) {
     TempDir dir;
     const std::string png = dir.file("source.png");
     std::string log;
-    ASSERT_TRUE(kestrix::test::ffmpegEncodeRaw(randomBytes(size_t(kWidth) * kHeight * 6, 99), kWidth, kHeight,
-                                              "rgb48le", "rgb48be", png, &log))
-        << log;
+    ASSERT_TRUE(kestrix::test::writeRandomPng(kWidth, kHeight, 99, png, &log)) << log;
     ps::PhotoshopHost host(kPlugin);
     for (int bits : {8, 10, 12, 16}) {
         SCOPED_TRACE(bits);
         const std::string path = dir.file("gm" + std::to_string(bits) + ".dpx");
-        ASSERT_EQ(kestrix::test::run(kestrix::test::gm() + " convert " + kestrix::test::shellQuote(png) + " -depth " +
-                                        std::to_string(bits) + " " + kestrix::test::shellQuote(path),
-                                    &log),
-                  0)
-            << log;
+        ASSERT_TRUE(kestrix::test::writeGraphicsMagickDpx(png, bits, path, &log)) << log;
         expectOpensAsFfmpegDecodes(host, path, bits > 8 ? 16 : 8, 3);
     }
 }

@@ -1,5 +1,7 @@
 #include "tests/support/dpx_oracles.h"
 
+#include <random>
+
 #include "tests/support/testing.h"
 
 namespace kestrix::test {
@@ -16,6 +18,13 @@ std::string ffmpegFormat(int bitDepth, int components) {
         return (components == 3 ? "gbrp" : components == 4 ? "gbrap" : "gray") + bits + "le";
     }
     }
+}
+
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> bytes(n);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    return bytes;
 }
 
 }  // namespace
@@ -53,6 +62,34 @@ std::vector<uint32_t> graphicsMagickElementSamples(const std::string& path, int 
         if (components == 4 && i % 4 == 3) v[i] = max - v[i];
     }
     return v;
+}
+
+const std::vector<FfmpegDpxFormat>& ffmpegDpxFormats() {
+    static const std::vector<FfmpegDpxFormat> formats = {
+        {"rgb24", 3, "rgb24", 8, 3},          {"rgba", 4, "rgba", 8, 4},
+        {"gray", 1, "gray", 8, 1},            {"rgb48le", 6, "rgb48be", 16, 3},
+        {"rgb48le", 6, "rgb48le", 16, 3},     {"rgba64le", 8, "rgba64be", 16, 4},
+        {"rgba64le", 8, "rgba64le", 16, 4},   {"gray16le", 2, "gray16be", 16, 1},
+        {"rgb48le", 6, "gbrp10be", 10, 3},    {"rgb48le", 6, "gbrp10le", 10, 3},
+        {"rgb48le", 6, "gbrp12be", 12, 3},    {"rgb48le", 6, "gbrp12le", 12, 3},
+    };
+    return formats;
+}
+
+bool writeFfmpegDpx(const FfmpegDpxFormat& format, int width, int height, uint32_t seed, const std::string& path,
+                    std::string* log) {
+    const size_t bytes = size_t(width) * size_t(height) * size_t(format.sourceBytes);
+    return ffmpegEncodeRaw(randomBytes(bytes, seed), width, height, format.sourceFormat, format.dpxFormat, path, log);
+}
+
+bool writeRandomPng(int width, int height, uint32_t seed, const std::string& path, std::string* log) {
+    return ffmpegEncodeRaw(randomBytes(size_t(width) * size_t(height) * 6, seed), width, height, "rgb48le",
+                           "rgb48be", path, log);
+}
+
+bool writeGraphicsMagickDpx(const std::string& png, int bits, const std::string& path, std::string* log) {
+    return run(gm() + " convert " + shellQuote(png) + " -depth " + std::to_string(bits) + " " + shellQuote(path),
+               log) == 0;
 }
 
 }  // namespace kestrix::test

@@ -1,5 +1,6 @@
-// What the outside tools read from a DPX file: its element's samples in file
-// component order (R, G, B, A, or grey), each at the element's precision.
+// The outside tools and DPX files: the files they make, and what they read
+// from a file (its element's samples in file component order, R, G, B, A or
+// grey, each at the element's precision).
 #pragma once
 
 #include <cstddef>
@@ -21,5 +22,28 @@ std::vector<uint32_t> ffmpegElementSamples(const std::string& path, int bitDepth
 std::vector<uint32_t> graphicsMagickElementSamples(const std::string& path, int bitDepth, int components,
                                                    bool bigEndian, const std::string& scratch,
                                                    std::string* log = nullptr);
+
+// Files they make.
+
+// A DPX layout ffmpeg writes, from raw samples of `sourceFormat`.
+struct FfmpegDpxFormat {
+    const char* sourceFormat;  // the raw samples handed to ffmpeg
+    int sourceBytes;           // per pixel
+    const char* dpxFormat;     // the pixel format ffmpeg writes
+    int bits;                  // the file's bit depth
+    int components;
+};
+
+// 8 and 16-bit RGB, RGBA and grey, 10 and 12-bit RGB, in both byte orders.
+const std::vector<FfmpegDpxFormat>& ffmpegDpxFormats();
+
+// A file of that layout from reproducible random samples.
+bool writeFfmpegDpx(const FfmpegDpxFormat& format, int width, int height, uint32_t seed, const std::string& path,
+                    std::string* log = nullptr);
+
+// A 16-bit RGB PNG of reproducible random samples, and GraphicsMagick's DPX
+// file of it at `bits`.
+bool writeRandomPng(int width, int height, uint32_t seed, const std::string& path, std::string* log = nullptr);
+bool writeGraphicsMagickDpx(const std::string& png, int bits, const std::string& path, std::string* log = nullptr);
 
 }  // namespace kestrix::test
