@@ -4,7 +4,7 @@
 
 #include "aftereffects/depth_codes.h"
 #include "aftereffects/host_suites.h"
-#include "aftereffects/options_access.h"
+#include "aftereffects/spec_access.h"
 #include "aftereffects/pixel_conversion.h"
 #include "dpx/reader.h"
 #include "hoststreams/kestrix_instream.h"
@@ -184,7 +184,7 @@ A_Err disposeInSpec(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH) {
         if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
         HostSuites suites(basic_dataP->pica_basicP);
         A_Err err;
-        const AEGP_MemHandle options = inSpecOptions(suites, inH, err);
+        const AEGP_MemHandle options = specOptions(suites, inH, err);
         if (err != A_Err_NONE || !options) return err;
         return suites.memory().AEGP_FreeMemHandle(options);
     });
@@ -195,16 +195,13 @@ A_Err drawSparseFrame(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, const AEIO_
     return guarded(AEIO_Err_UNREADABLE_FILE, [&]() -> A_Err {
         if (!basic_dataP || !wP) return PF_Err_BAD_CALLBACK_PARAM;
         HostSuites suites(basic_dataP->pica_basicP);
-        const AEGP_IOInSuite5& io = suites.ioIn();
-        AEGP_MemHandle pathHandle = nullptr;
-        io.AEGP_GetInSpecFilePath(inH, &pathHandle);
-        const HostPath path(suites.memory(), pathHandle);
+        const HostPath path(suites.memory(), specPath(suites, inH));
         if (!path.text()) return AEIO_Err_NO_FILE;
 
         A_long width = 0, height = 0;
         A_short depth = 0;
-        io.AEGP_GetInSpecDimensions(inH, &width, &height);
-        io.AEGP_GetInSpecDepth(inH, &depth);
+        suites.ioIn().AEGP_GetInSpecDimensions(inH, &width, &height);
+        suites.ioIn().AEGP_GetInSpecDepth(inH, &depth);
         PF_PixelFormat format = PF_PixelFormat_INVALID;
         if (const A_Err err = suites.world().PF_GetPixelFormat(wP, &format)) return err;
 
@@ -231,7 +228,7 @@ A_Err seqOptionsDialog(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, A_Boolean*
         if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
         HostSuites suites(basic_dataP->pica_basicP);
         A_Err status;
-        const AEGP_MemHandle options = inSpecOptions(suites, inH, status);
+        const AEGP_MemHandle options = specOptions(suites, inH, status);
         if (!options) return status;
         HandleLock lock(suites.memory(), options);
         if (status == A_Err_NONE && lock.data() && basic_dataP->msg_func)

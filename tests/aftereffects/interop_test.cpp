@@ -56,29 +56,18 @@ void expectImportsAsFfmpegDecodes(ae::AfterEffectsHost& host, const std::string&
 TEST(AeInterop, FfmpegFilesImportAsFfmpegDecodesThem) {
     TempDir dir;
     ae::AfterEffectsHost host(kPlugin);
-    uint32_t seed = 1;
-    for (const kestrix::test::FfmpegDpxFormat& f : kestrix::test::ffmpegDpxFormats()) {
-        SCOPED_TRACE(f.dpxFormat);
-        const std::string path = dir.file(std::string(f.dpxFormat) + ".dpx");
-        std::string log;
-        ASSERT_TRUE(kestrix::test::writeFfmpegDpx(f, kWidth, kHeight, seed++, path, &log)) << log;
+    kestrix::test::forEachFfmpegDpxFile(dir.path(), kWidth, kHeight, [&](const std::string& path, const auto& f) {
         expectImportsAsFfmpegDecodes(host, path, f.bits, f.components);
-    }
+    });
     EXPECT_TRUE(host.shutdown().clean()) << joined(host.shutdown().problems);
 }
 
 TEST(AeInterop, GraphicsMagickFilesImportAsFfmpegDecodesThem) {
     TempDir dir;
-    const std::string png = dir.file("source.png");
-    std::string log;
-    ASSERT_TRUE(kestrix::test::writeRandomPng(kWidth, kHeight, 99, png, &log)) << log;
     ae::AfterEffectsHost host(kPlugin);
-    for (int bits : {8, 10, 12, 16}) {
-        SCOPED_TRACE(bits);
-        const std::string path = dir.file("gm" + std::to_string(bits) + ".dpx");
-        ASSERT_TRUE(kestrix::test::writeGraphicsMagickDpx(png, bits, path, &log)) << log;
+    kestrix::test::forEachGraphicsMagickDpxFile(dir.path(), kWidth, kHeight, [&](const std::string& path, int bits) {
         expectImportsAsFfmpegDecodes(host, path, bits, 3);
-    }
+    });
     EXPECT_TRUE(host.shutdown().clean()) << joined(host.shutdown().problems);
 }
 

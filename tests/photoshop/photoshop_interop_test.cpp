@@ -69,28 +69,17 @@ void expectOpensAsFfmpegDecodes(ps::PhotoshopHost& host, const std::string& path
 TEST(PhotoshopInterop, FfmpegFilesOpenAsFfmpegDecodesThem) {
     TempDir dir;
     ps::PhotoshopHost host(kPlugin);
-    uint32_t seed = 1;
-    for (const kestrix::test::FfmpegDpxFormat& f : kestrix::test::ffmpegDpxFormats()) {
-        SCOPED_TRACE(f.dpxFormat);
-        const std::string path = dir.file(std::string(f.dpxFormat) + ".dpx");
-        std::string log;
-        ASSERT_TRUE(kestrix::test::writeFfmpegDpx(f, kWidth, kHeight, seed++, path, &log)) << log;
+    kestrix::test::forEachFfmpegDpxFile(dir.path(), kWidth, kHeight, [&](const std::string& path, const auto& f) {
         expectOpensAsFfmpegDecodes(host, path, f.bits > 8 ? 16 : 8, f.components);
-    }
+    });
 }
 
 TEST(PhotoshopInterop, GraphicsMagickFilesOpenAsFfmpegDecodesThem) {
     TempDir dir;
-    const std::string png = dir.file("source.png");
-    std::string log;
-    ASSERT_TRUE(kestrix::test::writeRandomPng(kWidth, kHeight, 99, png, &log)) << log;
     ps::PhotoshopHost host(kPlugin);
-    for (int bits : {8, 10, 12, 16}) {
-        SCOPED_TRACE(bits);
-        const std::string path = dir.file("gm" + std::to_string(bits) + ".dpx");
-        ASSERT_TRUE(kestrix::test::writeGraphicsMagickDpx(png, bits, path, &log)) << log;
+    kestrix::test::forEachGraphicsMagickDpxFile(dir.path(), kWidth, kHeight, [&](const std::string& path, int bits) {
         expectOpensAsFfmpegDecodes(host, path, bits > 8 ? 16 : 8, 3);
-    }
+    });
 }
 
 }  // namespace

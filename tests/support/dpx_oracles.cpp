@@ -1,5 +1,7 @@
 #include "tests/support/dpx_oracles.h"
 
+#include <gtest/gtest.h>
+
 #include <random>
 
 #include "tests/support/testing.h"
@@ -76,20 +78,41 @@ const std::vector<FfmpegDpxFormat>& ffmpegDpxFormats() {
     return formats;
 }
 
-bool writeFfmpegDpx(const FfmpegDpxFormat& format, int width, int height, uint32_t seed, const std::string& path,
-                    std::string* log) {
-    const size_t bytes = size_t(width) * size_t(height) * size_t(format.sourceBytes);
-    return ffmpegEncodeRaw(randomBytes(bytes, seed), width, height, format.sourceFormat, format.dpxFormat, path, log);
+void forEachFfmpegDpxFile(const std::string& folder, int width, int height,
+                          const std::function<void(const std::string& path, const FfmpegDpxFormat&)>& check) {
+    uint32_t seed = 1;
+    for (const FfmpegDpxFormat& f : ffmpegDpxFormats()) {
+        SCOPED_TRACE(f.dpxFormat);
+        const std::string path = folder + "/" + f.dpxFormat + ".dpx";
+        const size_t bytes = size_t(width) * size_t(height) * size_t(f.sourceBytes);
+        std::string log;
+        if (!ffmpegEncodeRaw(randomBytes(bytes, seed++), width, height, f.sourceFormat, f.dpxFormat, path, &log)) {
+            ADD_FAILURE() << "ffmpeg made no " << f.dpxFormat << " file: " << log;
+            continue;
+        }
+        check(path, f);
+    }
 }
 
-bool writeRandomPng(int width, int height, uint32_t seed, const std::string& path, std::string* log) {
-    return ffmpegEncodeRaw(randomBytes(size_t(width) * size_t(height) * 6, seed), width, height, "rgb48le",
-                           "rgb48be", path, log);
-}
-
-bool writeGraphicsMagickDpx(const std::string& png, int bits, const std::string& path, std::string* log) {
-    return run(gm() + " convert " + shellQuote(png) + " -depth " + std::to_string(bits) + " " + shellQuote(path),
-               log) == 0;
+void forEachGraphicsMagickDpxFile(const std::string& folder, int width, int height,
+                                  const std::function<void(const std::string& path, int bits)>& check) {
+    const std::string png = folder + "/source.png";
+    std::string log;
+    if (!ffmpegEncodeRaw(randomBytes(size_t(width) * size_t(height) * 6, 99), width, height, "rgb48le", "rgb48be",
+                         png, &log)) {
+        ADD_FAILURE() << "ffmpeg made no PNG file: " << log;
+        return;
+    }
+    for (int bits : {8, 10, 12, 16}) {
+        SCOPED_TRACE("GraphicsMagick " + std::to_string(bits) + " bits");
+        const std::string path = folder + "/gm" + std::to_string(bits) + ".dpx";
+        if (run(gm() + " convert " + shellQuote(png) + " -depth " + std::to_string(bits) + " " + shellQuote(path),
+                &log) != 0) {
+            ADD_FAILURE() << "GraphicsMagick made no file: " << log;
+            continue;
+        }
+        check(path, bits);
+    }
 }
 
 }  // namespace kestrix::test

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,15 @@ struct FfmpegDpxFormat {
 // 8 and 16-bit RGB, RGBA and grey, 10 and 12-bit RGB, in both byte orders.
 const std::vector<FfmpegDpxFormat>& ffmpegDpxFormats();
 
-// A file of that layout from reproducible random samples.
-bool writeFfmpegDpx(const FfmpegDpxFormat& format, int width, int height, uint32_t seed, const std::string& path,
-                    std::string* log = nullptr);
+// Makes in `folder` a file of every format, width x height of reproducible
+// random samples, and hands each to `check` (within a trace naming it). A file
+// the tool cannot make is a test failure.
+void forEachFfmpegDpxFile(const std::string& folder, int width, int height,
+                          const std::function<void(const std::string& path, const FfmpegDpxFormat&)>& check);
 
-// A 16-bit RGB PNG of reproducible random samples, and GraphicsMagick's DPX
-// file of it at `bits`.
-bool writeRandomPng(int width, int height, uint32_t seed, const std::string& path, std::string* log = nullptr);
-bool writeGraphicsMagickDpx(const std::string& png, int bits, const std::string& path, std::string* log = nullptr);
+// The same with GraphicsMagick's files at 8, 10, 12 and 16 bits, all made from
+// one 16-bit RGB PNG of random samples.
+void forEachGraphicsMagickDpxFile(const std::string& folder, int width, int height,
+                                  const std::function<void(const std::string& path, int bits)>& check);
 
 }  // namespace kestrix::test
