@@ -100,9 +100,8 @@ A_Err getDepths(AEIO_BasicData*, AEIO_OutSpecH, AEIO_SupportedDepthFlags* which)
 }
 
 A_Err outputFrame(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, const PF_EffectWorld* wP) {
-    return guarded(AEIO_Err_WRITE_FAILED, [&]() -> A_Err {
-        if (!basic_dataP || !wP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, AEIO_Err_WRITE_FAILED, [&](HostSuites& suites) -> A_Err {
+        if (!wP) return PF_Err_BAD_CALLBACK_PARAM;
         const SpecRecord record(suites, outH);
         const HostPath path(suites.memory(), specPath(suites, outH));
         if (!path.text()) return AEIO_Err_NO_FILE;

@@ -141,10 +141,8 @@ A_Err verifyFileImportable(AEIO_BasicData*, AEIO_ModuleSignature, const A_UTF16C
 }
 
 A_Err initInSpecFromFile(AEIO_BasicData* basic_dataP, const A_UTF16Char* file_pathZ, AEIO_InSpecH inH) {
-    return guarded(AEIO_Err_UNREADABLE_FILE, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
+    return moduleCall(basic_dataP, AEIO_Err_UNREADABLE_FILE, [&](HostSuites& suites) -> A_Err {
         if (!file_pathZ) return AEIO_Err_NO_FILE;
-        HostSuites suites(basic_dataP->pica_basicP);
         const uint64_t fileSize = fileSizeOf(file_pathZ);
 
         const AEGP_MemorySuite1& memory = suites.memory();
@@ -180,9 +178,7 @@ A_Err initInSpecFromFile(AEIO_BasicData* basic_dataP, const A_UTF16Char* file_pa
 }
 
 A_Err disposeInSpec(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH) {
-    return guarded(A_Err_GENERIC, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, A_Err_GENERIC, [&](HostSuites& suites) -> A_Err {
         A_Err err;
         const AEGP_MemHandle options = specOptions(suites, inH, err);
         if (err != A_Err_NONE || !options) return err;
@@ -192,9 +188,8 @@ A_Err disposeInSpec(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH) {
 
 A_Err drawSparseFrame(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, const AEIO_DrawSparseFramePB* sparse_framePPB,
                       PF_EffectWorld* wP, AEIO_DrawingFlags*) {
-    return guarded(AEIO_Err_UNREADABLE_FILE, [&]() -> A_Err {
-        if (!basic_dataP || !wP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, AEIO_Err_UNREADABLE_FILE, [&](HostSuites& suites) -> A_Err {
+        if (!wP) return PF_Err_BAD_CALLBACK_PARAM;
         const HostPath path(suites.memory(), specPath(suites, inH));
         if (!path.text()) return AEIO_Err_NO_FILE;
 
@@ -224,9 +219,7 @@ A_Err drawSparseFrame(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, const AEIO_
 }
 
 A_Err seqOptionsDialog(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, A_Boolean*) {
-    return guarded(A_Err_GENERIC, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, A_Err_GENERIC, [&](HostSuites& suites) -> A_Err {
         A_Err status;
         const AEGP_MemHandle options = specOptions(suites, inH, status);
         if (!options) return status;

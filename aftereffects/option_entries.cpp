@@ -40,9 +40,8 @@ A_Err flattenHandle(HostSuites& suites, AEGP_MemHandle source, AEIO_Handle* flat
 // A new handle with the spec's options, when it has any.
 template <typename Spec>
 A_Err flattenSpec(AEIO_BasicData* basic_dataP, Spec spec, AEIO_Handle* flat) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP || !flat) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
+        if (!flat) return PF_Err_BAD_CALLBACK_PARAM;
         A_Err err;
         const AEGP_MemHandle options = specOptions(suites, spec, err);
         if (err != A_Err_NONE || !options) return err;
@@ -75,10 +74,8 @@ A_Err getFlatOutputOptions(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, AEIO
 }
 
 A_Err inflateOptions(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Handle flat_optionsH) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
         if (!flat_optionsH) return A_Err_NONE;
-        HostSuites suites(basic_dataP->pica_basicP);
         const AEGP_MemorySuite1& memory = suites.memory();
         AEGP_MemSize size = 0;
         if (const A_Err err = memory.AEGP_GetMemHandleSize(flat_optionsH, &size)) return err;
@@ -104,18 +101,15 @@ A_Err inflateOptions(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Handle 
 }
 
 A_Err getInSpecInfo(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Verbiage* verbiageP) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP || !verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
+        if (!verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
         clearTexts(*verbiageP);  // empty on every way out
-        HostSuites suites(basic_dataP->pica_basicP);
         return describeSpec(suites, inH, *verbiageP, describeInputOptions);
     });
 }
 
 A_Err initOutputSpec(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, A_Boolean*) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
         const AEGP_MemorySuite1& memory = suites.memory();
         A_Err status = A_Err_NONE;
         OwnedHandle options(memory, newHandle(memory, kOutputOptionsWhat, kOptionsRecordSize, &status));
@@ -140,19 +134,15 @@ A_Err initOutputSpec(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, A_Boolean*
 }
 
 A_Err disposeOutputOptions(AEIO_BasicData* basic_dataP, void* optionsPV) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!optionsPV) return A_Err_NONE;
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    if (!optionsPV) return A_Err_NONE;
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
         return suites.memory().AEGP_FreeMemHandle(static_cast<AEGP_MemHandle>(optionsPV));
     });
 }
 
 A_Err userOptionsDialog(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, const PF_EffectWorld*,
                         A_Boolean* user_interacted0) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
         const SpecRecord record(suites, outH);
         A_Err status = record.status();
         DpxOptionsRecord* r = record.get();
@@ -170,10 +160,9 @@ A_Err userOptionsDialog(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, const P
 }
 
 A_Err getOutputInfo(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, AEIO_Verbiage* verbiageP) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP || !verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
+        if (!verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
         clearTexts(*verbiageP);  // empty on every way out
-        HostSuites suites(basic_dataP->pica_basicP);
         const AEGP_MemHandle pathHandle = specPath(suites, outH);
         const HostPath path(suites.memory(), pathHandle);  // freed; its text is not needed
         if (!pathHandle) return AEIO_Err_NO_FILE;
