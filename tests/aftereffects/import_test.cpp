@@ -147,11 +147,11 @@ TEST_F(Import, PixelAspectAndInterlaceComeFromTheHeader) {
             EXPECT_EQ(report.inSpec.hsf->den, c.aspect[1]);
         }
         ASSERT_TRUE(report.inSpec.interlace);
-        EXPECT_EQ(report.inSpec.interlace->signature, A_u_long(FIEL_Tag));
-        EXPECT_EQ(report.inSpec.interlace->version, FIEL_Label_VERSION);
-        EXPECT_EQ(report.inSpec.interlace->type, c.type);
-        EXPECT_EQ(report.inSpec.interlace->order, A_u_long(FIEL_Order_LOWER_FIRST));
-        EXPECT_EQ(report.inSpec.interlace->reserved, 0u);
+        const FIEL_Label label = *report.inSpec.interlace;  // packed: its fields are read by value
+        const std::vector<uint32_t> fields = {label.signature, uint32_t(label.version), label.type, label.order,
+                                              label.reserved};
+        EXPECT_EQ(fields, (std::vector<uint32_t>{uint32_t(FIEL_Tag), FIEL_Label_VERSION, c.type,
+                                                 FIEL_Order_LOWER_FIRST, 0}));
     }
 }
 

@@ -149,7 +149,7 @@ TEST_F(PixelConversion, OnlyThreadZeroPollsTheAbortCheckAfterEachOfItsRows) {
     AEIO_DrawSparseFramePB params{};
     params.inter.refcon = &check;
     params.inter.abort0 = AbortCheck::abort;
-    std::vector<uint8_t> buffer(3 * 9);
+    std::vector<uint8_t> buffer(3 * 9 * 3);
     PF_EffectWorld& world = host.world(3, 9, PF_PixelFormat_ARGB32);
     ASSERT_EQ(rows(buffer, 3, 50, world, true, &params), 0);
     EXPECT_EQ(check.polls, 3);  // rows 0, 3 and 6
