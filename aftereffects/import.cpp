@@ -8,7 +8,7 @@
 #include "aftereffects/pixel_conversion.h"
 #include "dpx/reader.h"
 #include "hoststreams/kestrix_instream.h"
-#include "plugin_common/shown_layout.h"
+#include "plugin_common/channel_layout.h"
 #include "sdk/win32/windows.h"
 
 namespace kestrix::aftereffects {
@@ -93,8 +93,8 @@ A_Err readFrameIntoWorld(HostSuites& suites, const AEIO_DrawSparseFramePB* param
 bool footageFacts(const dpx::Reader& reader, FileFacts& facts) {
     const dpx::HeaderRecord& header = reader.header;
     const dpx::ElementRecord& element = header.elements[0];
-    const plugin::ShownLayout layout = plugin::shownLayout(element.descriptor);
-    if (layout.shown == plugin::Shown::Nothing) return false;
+    const plugin::ChannelLayout layout = plugin::channelLayout(element.descriptor);
+    if (layout == plugin::ChannelLayout::NotShowable) return false;
     const int bits = element.bitDepth > 8 ? 16 : 8;
     if (!reader.canDecode(0, sampleTypeFor(bits))) return false;
     const uint32_t width = header.imageWidth();
@@ -103,7 +103,7 @@ bool footageFacts(const dpx::Reader& reader, FileFacts& facts) {
 
     facts.width = static_cast<A_long>(width);
     facts.height = static_cast<A_long>(height);
-    facts.components = layout.components;
+    facts.components = plugin::channelCount(layout);
     facts.bitsPerChannel = bits;
     facts.pixelAspect[0] = header.pixelAspectRatio[0];
     facts.pixelAspect[1] = header.pixelAspectRatio[1];

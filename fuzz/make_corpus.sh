@@ -18,6 +18,9 @@ $ff -f lavfi -i testsrc=size=5x3 -frames:v 1 -pix_fmt rgba64be "$tmp/src.pam"
 for fmt in gray rgb24 rgba gray16le rgb48be rgba64le gbrp10be gbrp10le gbrp12be; do
   $ff -f lavfi -i testsrc=size=3x40 -frames:v 1 -pix_fmt $fmt "$out/ffmpeg-$fmt.dpx"
 done
+# Small images make files shorter than 2048 bytes, data at 1664.
+$ff -f lavfi -i testsrc=size=5x1 -frames:v 1 -pix_fmt rgb24 "$out/ffmpeg-small-rgb24.dpx"
+$ff -f lavfi -i testsrc=size=8x8 -frames:v 1 -pix_fmt gbrp10le "$out/ffmpeg-small-gbrp10le.dpx"
 for depth in 8 10 12 16; do
   for endian in MSB LSB; do
     gm convert "$tmp/src.ppm" -depth $depth -endian $endian "$out/gm-rgb-$depth-$endian.dpx"
@@ -41,6 +44,9 @@ cp "$tmp/base.dpx" "$out/damaged-packing-3.dpx"
 printf '\x00\x03' | dd of="$out/damaged-packing-3.dpx" bs=1 seek=804 conv=notrunc status=none
 cp "$tmp/base.dpx" "$out/damaged-offset.dpx"
 printf '\x7f\xff\xff\xf0' | dd of="$out/damaged-offset.dpx" bs=1 seek=808 conv=notrunc status=none
+# Element 0's data offset 0: the data are at imageOffset.
+cp "$out/ffmpeg-rgb24.dpx" "$out/damaged-offset-zero.dpx"
+printf '\x00\x00\x00\x00' | dd of="$out/damaged-offset-zero.dpx" bs=1 seek=808 conv=notrunc status=none
 cp "$tmp/base.dpx" "$out/damaged-size.dpx"
 printf '\x7f\xff\xff\xff' | dd of="$out/damaged-size.dpx" bs=1 seek=772 conv=notrunc status=none
 

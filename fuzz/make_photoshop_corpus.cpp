@@ -27,6 +27,9 @@ constexpr Seed kSeeds[] = {
     {"rgb-10-filled-a-be", 6, 4, 50, 10, 1, true},
     {"rgba-12-packed", 5, 3, 51, 12, 0, false},
     {"luma-16", 9, 6, 6, 16, 0, true},
+    {"luma-8", 6, 5, 6, 8, 0, false},
+    {"abgr-16-be", 5, 4, 52, 16, 0, true},
+    {"ycbcr-444-10-filled-a", 6, 3, 102, 10, 1, false},
 };
 
 bool writeSeed(const Seed& s, const std::string& path) {

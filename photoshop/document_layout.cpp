@@ -4,6 +4,7 @@
 
 #include "dpx/code_lists.h"
 #include "dpx/reader.h"
+#include "sdk/photoshop/pi_image_modes.h"
 
 namespace kestrix {
 
@@ -18,8 +19,9 @@ constexpr int32_t kDefaultBandHeight = 256;
 bool layoutDocument(const dpx::Reader& reader, DocumentLayout& layout) {
     const dpx::HeaderRecord& header = reader.header;
     const dpx::ElementRecord& element = header.elements[0];
-    const int components = header.componentCount(0);
-    if (components == 2 || components > 4) return false;
+    const plugin::ChannelLayout channels = plugin::channelLayout(element.descriptor);
+    if (channels == plugin::ChannelLayout::NotShowable) return false;
+    const bool grey = channels == plugin::ChannelLayout::Grey;
 
     const int depth = element.bitDepth > 8 ? 16 : 8;
     const dpx::SampleType sampleType = depth == 16 ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
@@ -29,7 +31,7 @@ bool layoutDocument(const dpx::Reader& reader, DocumentLayout& layout) {
     const int64_t height = header.imageHeight();
     if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return false;
 
-    const int planes = components < 3 ? 3 : components;
+    const int planes = plugin::channelCount(channels);
     const int64_t planeBytes = dpx::HeaderRecord::sampleTypeSize(sampleType);
     const int64_t colBytes = planeBytes * planes;
     const int64_t rowBytes = colBytes * width;  // at most 8 * (2^31 - 1): no overflow
@@ -44,9 +46,11 @@ bool layoutDocument(const dpx::Reader& reader, DocumentLayout& layout) {
 
     layout.width = static_cast<int32_t>(width);
     layout.height = static_cast<int32_t>(height);
-    layout.components = components;
+    layout.channels = channels;
     layout.planes = planes;
     layout.depth = depth;
+    if (depth == 16) layout.imageMode = grey ? plugInModeGray16 : plugInModeRGB48;
+    else layout.imageMode = grey ? plugInModeGrayScale : plugInModeRGBColor;
     layout.planeBytes = static_cast<int32_t>(planeBytes);
     layout.colBytes = static_cast<int32_t>(colBytes);
     layout.rowBytes = static_cast<int32_t>(rowBytes);

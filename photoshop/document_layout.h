@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dpx/sample_type.h"
+#include "plugin_common/channel_layout.h"
 
 namespace dpx {
 class Reader;
@@ -15,9 +16,10 @@ namespace kestrix {
 struct DocumentLayout {
     int32_t width;         // orientation-aware
     int32_t height;
-    int components;        // samples per pixel in element 0: 1, 3 or 4
-    int planes;            // document planes: 3 or 4 (one component is spread as grey)
+    plugin::ChannelLayout channels;  // element 0's components; never NotShowable
+    int planes;            // document planes, one per component: 1, 3 or 4
     int depth;             // 8 or 16
+    int16_t imageMode;     // grey or RGB at `depth`
     int32_t planeBytes;    // 1 or 2
     int32_t colBytes;
     int32_t rowBytes;
@@ -26,7 +28,7 @@ struct DocumentLayout {
 };
 
 // Fills `layout` from element 0 of the reader's loaded header. False when the
-// file is to be refused: two or more than four components, an element the
+// file is to be refused: an element no host can show as grey or RGB, one the
 // reader cannot decode into the document's sample type, an empty image, a
 // side longer than the plug-in's 32-bit limit, or a row too long for a host
 // buffer.

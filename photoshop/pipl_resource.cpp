@@ -1,6 +1,7 @@
 #include "photoshop/pipl_resource.h"
 
 #include "plugin_common/property_list.h"
+#include "sdk/photoshop/pi_image_modes.h"
 #include "sdk/photoshop/pi_pipl.h"
 
 namespace kestrix {
@@ -25,7 +26,12 @@ std::vector<uint8_t> buildPiPL() {
     pipl.add(PIFmtMaxSize32Property, &maxSize32, sizeof maxSize32);
     const PIPointLimit16 maxSize{32767, 32767};
     pipl.add(PIFmtMaxSizeProperty, &maxSize, sizeof maxSize);
-    const int16_t maxChannels[12] = {0, 3, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0};
+    // The documents it opens: grey and RGB, at 8 bits and at 16.
+    int16_t maxChannels[plugInModeCount] = {};
+    maxChannels[plugInModeGrayScale] = 3;
+    maxChannels[plugInModeGray16] = 3;
+    maxChannels[plugInModeRGBColor] = 5;
+    maxChannels[plugInModeRGB48] = 5;
     pipl.add(PIFmtMaxChannelsProperty, maxChannels, sizeof maxChannels);
     return pipl.finish();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "dpx/reader.h"
 #include "hoststreams/kestrix_instream.h"
@@ -11,7 +12,6 @@
 #include "photoshop/host_utilities.h"
 #include "photoshop/metadata_packet.h"
 #include "plugin_common/host_range.h"
-#include "sdk/photoshop/pi_image_modes.h"
 #include "sdk/photoshop/pi_result_codes.h"
 #include "sdk/win32/windows.h"
 
@@ -64,7 +64,7 @@ void describeDocument(FormatRecord& record, const DocumentLayout& layout,
     record.imageSize32.v = layout.height;
     record.imageSize.v = static_cast<int16_t>(layout.height & 0xFFFF);
     record.depth = static_cast<int16_t>(layout.depth);
-    record.imageMode = layout.depth == 16 ? plugInModeRGB48 : plugInModeRGBColor;
+    record.imageMode = layout.imageMode;
     record.planes = static_cast<int16_t>(layout.planes);
     const bool transparency = settings.alphaHandling == AlphaAsTransparency && layout.planes == 4;
     record.transparencyPlane = transparency ? 3 : 0;
@@ -87,16 +87,13 @@ void attachMetadata(FormatRecord& record, HostHandles& handles, const dpx::Heade
     properties->setPropertyProc(kPhotoshopSignature, propXMP, 0, 0, h);
 }
 
-// A single-component band lies at the start of the buffer, one sample per
-// pixel; spread each sample over three planes, last pixel first.
+// A, B, G, R pixels become R, G, B, A in place.
 template <typename Sample>
-void spreadGrey(void* buffer, size_t pixels) {
+void reverseComponents(void* buffer, size_t pixels) {
     Sample* s = static_cast<Sample*>(buffer);
-    for (size_t i = pixels; i-- > 0;) {
-        const Sample v = s[i];
-        s[3 * i] = v;
-        s[3 * i + 1] = v;
-        s[3 * i + 2] = v;
+    for (size_t i = 0; i < pixels; ++i, s += 4) {
+        std::swap(s[0], s[3]);
+        std::swap(s[1], s[2]);
     }
 }
 
@@ -165,9 +162,9 @@ OSErr deliverBands(FormatRecord& record, dpx::Reader& reader, const DocumentLayo
             return formatCannotRead;
         }
         const size_t pixels = size_t(last - first + 1) * size_t(layout.width);
-        if (layout.components == 1) {
-            if (layout.depth == 16) spreadGrey<uint16_t>(buffer.address(), pixels);
-            else spreadGrey<uint8_t>(buffer.address(), pixels);
+        if (layout.channels == plugin::ChannelLayout::ABGR) {
+            if (layout.depth == 16) reverseComponents<uint16_t>(buffer.address(), pixels);
+            else reverseComponents<uint8_t>(buffer.address(), pixels);
         }
         if (layout.depth == 16) mapToHostRange(buffer.address(), pixels * size_t(layout.planes));
 

@@ -7,6 +7,7 @@
 #include "dpx/checked_math.h"
 #include "internal/element_read_stream.h"
 #include "dpx/header_record.h"
+#include "internal/data_start.h"
 #include "internal/element_format.h"
 #include "internal/read_10bit_filled_task.h"
 #include "internal/read_12bit_filled_task.h"
@@ -120,10 +121,15 @@ ReadError decodeRefusal(const HeaderRecord& header, int32_t element, SampleType 
     if (header.isRunLengthEncoded(element)) return ReadError::RunLengthEncoded;
     const ElementRecord& e = header.elements[element];
     switch (e.bitDepth) {
-    case 8: case 12: case 16: case 32: case 64: return ReadError::None;
-    case 10: return e.packing <= 2 ? ReadError::None : ReadError::UnsupportedDepthOrPacking;
+    case 8: case 12: case 16: case 32: case 64: break;
+    case 10:
+        if (e.packing > 2) return ReadError::UnsupportedDepthOrPacking;
+        break;
     default: return ReadError::UnsupportedDepthOrPacking;
     }
+    // Data that would start in the header are header bytes, not samples.
+    if (!hasDataStart(header, element)) return ReadError::NoDataOffset;
+    return ReadError::None;
 }
 
 Codec::Codec() = default;

@@ -4,6 +4,7 @@
 #include "dpx/code_lists.h"
 #include "dpx/header_record.h"
 #include "internal/code_value.h"
+#include "internal/data_start.h"
 #include "internal/element_read_stream.h"
 
 namespace dpx {
@@ -40,7 +41,7 @@ Storage storageFor(int bitDepth, uint16_t packing, bool writing) {
 // True when the element's data reach at least `bytes` bytes past its offset.
 bool dataHolds(const HeaderRecord& header, int element, ElementReadStream& stream,
                uint64_t bytes) {
-    const uint64_t start = header.elements[element].dataOffset;
+    const uint64_t start = dataStart(header, element);
     uint64_t needed;
     if (!checkedAdd(bytes, header.endOfImagePaddingBytes(element), needed)) return false;
 
@@ -50,7 +51,7 @@ bool dataHolds(const HeaderRecord& header, int element, ElementReadStream& strea
     for (int e = 0; e < used; ++e) {
         if (e == element || header.elements[e].descriptor == codeValue(Descriptor::Undefined))
             continue;
-        const uint64_t other = header.elements[e].dataOffset;
+        const uint64_t other = dataStart(header, e);
         if (other > start && other < limit) limit = other;
     }
     if (limit != UINT64_MAX) return limit - start >= needed;

@@ -1,6 +1,7 @@
 #include "internal/element_read_stream.h"
 
 #include "internal/buffer_swap.h"
+#include "internal/data_start.h"
 #include "internal/stream_seek.h"
 #include "dpx/checked_math.h"
 #include "dpx/header_record.h"
@@ -24,8 +25,7 @@ bool ElementReadStream::seekTo(const HeaderRecord& header, int32_t element, uint
         failure_ = ReadError::NoStream;
         return false;
     }
-    const uint64_t base =
-        (element >= 0 && element < kMaxElements) ? header.elements[element].dataOffset : 0xFFFFFFFFu;
+    const uint64_t base = dataStart(header, element);
     // The sum is never wrapped: a position past 2^32 - 1 fails.
     const uint64_t position = base + offset;
     if (position > kMaxStreamPosition) {

@@ -15,20 +15,6 @@ namespace dpx {
 
 namespace {
 
-template <typename T>
-void store(unsigned char* at, T value) {
-    std::memcpy(at, &value, sizeof value);
-}
-
-// One value of a number field, in machine order.
-void storeBits(unsigned char* at, FieldType type, uint32_t bits) {
-    switch (type) {
-    case FieldType::U8: store(at, static_cast<uint8_t>(bits)); break;
-    case FieldType::U16: store(at, static_cast<uint16_t>(bits)); break;
-    default: store(at, bits); break;
-    }
-}
-
 // Each field of the record to its reset value; the element records inside
 // the header are reset from their own table.
 template <class Record, size_t N>
@@ -41,7 +27,7 @@ void resetFields(Record& record, const FieldDescription<Record> (&fields)[N]) {
         case FieldType::Reserved: std::memset(at, 0, f.count); break;
         case FieldType::Elements: break;
         default:
-            for (int k = 0; k < f.count; ++k) storeBits(bytes + fieldValueOffset(f, k), f.type, f.reset);
+            for (int k = 0; k < f.count; ++k) setFieldBits(record, f, k, f.reset);
             break;
         }
     }

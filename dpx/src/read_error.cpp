@@ -14,6 +14,7 @@ const char* readErrorText(ReadError error) {
     case ReadError::RegionOutsideImage: return "region outside the image";
     case ReadError::SizeTooLarge: return "size too large";
     case ReadError::DataPastEndOfFile: return "data past the end of the file";
+    case ReadError::NoDataOffset: return "no data offset past the header";
     case ReadError::OutOfMemory: return "out of memory";
     case ReadError::StreamFailed: return "stream failed";
     }

@@ -7,6 +7,7 @@
 #include "internal/element_read_stream.h"
 #include "internal/endian_swap_task.h"
 #include "internal/code_value.h"
+#include "internal/data_start.h"
 #include "internal/element_format.h"
 #include "internal/global_thread_provider.h"
 #include "internal/stream_seek.h"
@@ -154,7 +155,7 @@ bool Reader::readWholeRows(int32_t element, void* buffer, SampleType type, const
     const uint64_t line = lineBytes(readStorage(e.bitDepth, e.packing), lineSamples);
     if (!checkedMul(line, rows, bytes) || bytes > SIZE_MAX) return fail(ReadError::SizeTooLarge);
     if (!checkedMul(line, static_cast<uint64_t>(region.top), position) ||
-        !checkedAdd(position, e.dataOffset, position) || position > kMaxStreamPosition)
+        !checkedAdd(position, dataStart(header, element), position) || position > kMaxStreamPosition)
         return fail(ReadError::DataPastEndOfFile);
     if (!seekToPosition(*inStream, position)) return fail(ReadError::StreamFailed);
     if (inStream->readRaw(buffer, static_cast<size_t>(bytes)) != bytes)

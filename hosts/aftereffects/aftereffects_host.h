@@ -160,7 +160,7 @@ struct ExportOptions {
     OutputSettings output;
     std::optional<std::string> dialogScript;  // run the options dialog with this user script
     std::vector<WorldImage> frames;   // rendered frames, written as they are
-    std::vector<png::Image> pngFrames;  // or images rendered at the output's depth
+    std::vector<kestrix::png::Image> pngFrames;  // or images rendered at the output's depth
     bool projectRoundTrip = false;    // flatten the options, dispose, restore from the flat copy
     HostFaults faults;
 };

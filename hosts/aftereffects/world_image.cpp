@@ -117,14 +117,9 @@ uint16_t toPngSample(float v, WorldDepth depth) {
     return 0;
 }
 
-// Sample c of pixel (x, y).
-size_t sampleIndex(const png::Image& png, uint32_t x, uint32_t y, int c) {
-    return (size_t(y) * png.width + x) * size_t(png.channels) + size_t(c);
-}
-
 }  // namespace
 
-WorldImage worldImageFromPng(const png::Image& png, WorldDepth depth) {
+WorldImage worldImageFromPng(const kestrix::png::Image& png, WorldDepth depth) {
     WorldImage image(int32_t(png.width), int32_t(png.height), depth);
     const bool grey = png.channels < 3;
     const bool alpha = png.channels == 2 || png.channels == 4;
@@ -133,22 +128,21 @@ WorldImage worldImageFromPng(const png::Image& png, WorldDepth depth) {
         for (uint32_t x = 0; x < png.width; ++x) {
             const int32_t ix = int32_t(x), iy = int32_t(y);
             for (int c = 0; c < 3; ++c)
-                image.at(ix, iy, kRed + c) = fromPngSample(png.sample(sampleIndex(png, x, y, grey ? 0 : c)), png.bitDepth, depth);
-            image.at(ix, iy, kAlpha) = fromPngSample(alpha ? png.sample(sampleIndex(png, x, y, png.channels - 1)) : opaque, png.bitDepth, depth);
+                image.at(ix, iy, kRed + c) = fromPngSample(png.at(x, y, grey ? 0 : c), png.bitDepth, depth);
+            image.at(ix, iy, kAlpha) = fromPngSample(alpha ? png.at(x, y, png.channels - 1) : opaque, png.bitDepth, depth);
         }
     }
     return image;
 }
 
-png::Image pngFromWorldImage(const WorldImage& image) {
-    png::Image png;
+kestrix::png::Image pngFromWorldImage(const WorldImage& image) {
+    kestrix::png::Image png;
     if (!png.reset(uint32_t(image.width), uint32_t(image.height), 4, image.depth == WorldDepth::Bits8 ? 8 : 16))
         return png;
     for (int32_t y = 0; y < image.height; ++y) {
         for (int32_t x = 0; x < image.width; ++x) {
-            for (int c = 0; c < 3; ++c)
-                png.setSample(sampleIndex(png, uint32_t(x), uint32_t(y), c), toPngSample(image.at(x, y, kRed + c), image.depth));
-            png.setSample(sampleIndex(png, uint32_t(x), uint32_t(y), 3), toPngSample(image.at(x, y, kAlpha), image.depth));
+            for (int c = 0; c < 3; ++c) png.set(uint32_t(x), uint32_t(y), c, toPngSample(image.at(x, y, kRed + c), image.depth));
+            png.set(uint32_t(x), uint32_t(y), 3, toPngSample(image.at(x, y, kAlpha), image.depth));
         }
     }
     return png;

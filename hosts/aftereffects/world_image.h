@@ -48,10 +48,10 @@ struct WorldImage {
 // `depth`: grey fills R, G and B; no alpha gives full alpha. 16-bit samples enter
 // the host's range with toHost16; 8 and 16-bit samples meet by rounding to the
 // nearest value; floats are sample / maximum.
-WorldImage worldImageFromPng(const png::Image& png, WorldDepth depth);
+WorldImage worldImageFromPng(const kestrix::png::Image& png, WorldDepth depth);
 // An RGBA PNG of the image: 8 bits from an 8-bit world; 16 bits from a 16-bit
 // world (fromHost16, values above 32768 taken as 32768) or a float world (clamped
 // to 0..1, times 65535, rounded).
-png::Image pngFromWorldImage(const WorldImage& image);
+kestrix::png::Image pngFromWorldImage(const WorldImage& image);
 
 }  // namespace kestrix::host::aftereffects

@@ -32,6 +32,10 @@ struct Image {
     // Sample i in 0..255 or 0..65535; setting an 8-bit sample above 255 stores 255.
     uint16_t sample(size_t i) const;
     void setSample(size_t i, uint16_t value);
+    // The same by position: sample c of the pixel at column x of row y.
+    size_t index(uint32_t x, uint32_t y, int c) const { return (size_t(y) * width + x) * size_t(channels) + size_t(c); }
+    uint16_t at(uint32_t x, uint32_t y, int c) const { return sample(index(x, y, c)); }
+    void set(uint32_t x, uint32_t y, int c, uint16_t value) { setSample(index(x, y, c), value); }
 };
 
 // Writes `samples`, laid out as in Image. False, with `error` set, on any

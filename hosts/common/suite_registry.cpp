@@ -119,6 +119,7 @@ SPErr SuiteRegistry::acquire(const char* name, int32_t version, const void** sui
         return kSPSuiteNotFoundError;
     }
     ++it->second.use.acquired;
+    events_.push_back({true, name, version});
     *suite = it->second.suite;
     return kSPNoError;
 }
@@ -133,6 +134,7 @@ SPErr SuiteRegistry::release(const char* name, int32_t version) {
         return kSPSuiteNotAcquiredError;
     }
     ++it->second.use.released;
+    events_.push_back({false, name, version});
     return kSPNoError;
 }
 
@@ -155,6 +157,16 @@ std::vector<SuiteUse> SuiteRegistry::unreleased() const {
 std::vector<std::string> SuiteRegistry::misuse() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return misuse_;
+}
+
+std::vector<SuiteEvent> SuiteRegistry::events() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return events_;
+}
+
+void SuiteRegistry::clearEvents() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    events_.clear();
 }
 
 std::vector<std::string> SuiteRegistry::unknownRequests() const {

@@ -27,6 +27,13 @@ struct SuiteUse {
     int refused = 0;  // acquisitions refused while switched off
 };
 
+// One successful acquisition or release, in the order they happened.
+struct SuiteEvent {
+    bool acquire = true;  // false: a release
+    std::string name;
+    int32_t version = 0;
+};
+
 class SuiteRegistry {
 public:
     // Blocks of AllocateBlock come from `memory`, owned by "SPBasicSuite".
@@ -51,6 +58,8 @@ public:
     std::vector<SuiteUse> unreleased() const; // acquired more often than released
     std::vector<std::string> misuse() const;  // releases of suites not acquired
     std::vector<std::string> unknownRequests() const;  // names and versions the host lacks
+    std::vector<SuiteEvent> events() const;
+    void clearEvents();
     bool allReleased() const { return unreleased().empty(); }
 
 private:
@@ -67,6 +76,7 @@ private:
     std::map<Key, Entry> entries_;
     std::vector<std::string> misuse_;
     std::vector<std::string> unknown_;
+    std::vector<SuiteEvent> events_;
 };
 
 }  // namespace kestrix::host

@@ -8,8 +8,10 @@
 namespace kestrix::host::photoshop {
 
 bool writeDocumentPng(const Document& document, const std::string& path, std::string& error) {
-    if (document.planes != 3 && document.planes != 4) {
-        error = "a document of " + std::to_string(document.planes) + " planes has no PNG form";
+    const int colour = colourPlanesOf(document.depth, document.imageMode);
+    if (colour == 0 || document.planes < colour || document.planes > colour + 1) {
+        error = "a document of " + std::to_string(document.planes) + " planes in mode " +
+                std::to_string(document.imageMode) + " has no PNG form";
         return false;
     }
     kestrix::png::Image image;

@@ -166,12 +166,13 @@ bool describeDocument(const FormatRecord& r, const PluginInfo& info, int64_t max
     const size_t mode = static_cast<size_t>(d.imageMode);
     if (d.width < 1 || d.height < 1) why = "document of no size";
     else if (d.width > maxW || d.height > maxH) why = "document larger than the PiPL allows";
-    else if (!(d.depth == 8 && d.imageMode == plugInModeRGBColor) &&
-             !(d.depth == 16 && d.imageMode == plugInModeRGB48))
-        why = "depth and mode do not make an RGB document";
-    else if (d.planes < 3)
-        why = "RGB document with fewer than 3 planes";
-    else if (mode < info.maxChannels.size() && info.maxChannels[mode] > 0 && d.planes > info.maxChannels[mode])
+    else if (colourPlanesOf(d.depth, d.imageMode) == 0)
+        why = "depth and mode do not make a grey or RGB document";
+    else if (d.planes < colourPlanesOf(d.depth, d.imageMode))
+        why = "fewer planes than the mode's colour channels";
+    else if (!info.maxChannels.empty() && (mode >= info.maxChannels.size() || info.maxChannels[mode] <= 0))
+        why = "the PiPL declares no channels for the mode";
+    else if (!info.maxChannels.empty() && d.planes > info.maxChannels[mode])
         why = "more planes than the PiPL allows for the mode";
     else if (d.transparencyPlane != 0 && d.transparencyPlane >= d.planes)
         why = "transparency plane outside the document";
@@ -185,6 +186,12 @@ bool describeDocument(const FormatRecord& r, const PluginInfo& info, int64_t max
 }
 
 }  // namespace
+
+int colourPlanesOf(int depth, int imageMode) {
+    if ((depth == 8 && imageMode == plugInModeGrayScale) || (depth == 16 && imageMode == plugInModeGray16)) return 1;
+    if ((depth == 8 && imageMode == plugInModeRGBColor) || (depth == 16 && imageMode == plugInModeRGB48)) return 3;
+    return 0;
+}
 
 PhotoshopHost::PhotoshopHost(const std::string& pluginPath)
     : registry_(memory_), suites_(memory_, registry_), library_(pluginPath) {

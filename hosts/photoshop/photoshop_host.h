@@ -54,6 +54,7 @@ struct SelectorResult {
 
 // The document as the plug-in delivered it: planes interleaved per pixel,
 // samples as delivered (0..255 for 8-bit, 0..32768 for 16-bit documents).
+// Grey documents have one colour plane, RGB documents three.
 struct Document {
     int32_t width = 0;
     int32_t height = 0;
@@ -130,7 +131,12 @@ private:
     std::map<std::string, std::vector<uint8_t>> revertInfos_;  // per document file
 };
 
-// Documents to files.
+// Planes of a document's colour: 1 for grey, 3 for RGB, at 8 or 16 bits; 0
+// for a depth and mode this host opens no document in.
+int colourPlanesOf(int depth, int imageMode);
+
+// Documents to files. The PNG is grey, or RGB, with the first plane past
+// the colour as its alpha.
 bool writeDocumentPng(const Document& document, const std::string& path, std::string& error);
 bool writeDocumentXmp(const Document& document, const std::string& path, std::string& error);
 

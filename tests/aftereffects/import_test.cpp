@@ -84,7 +84,6 @@ TEST_F(Import, FootageDescribesTheFile) {
         {layout(5, 3, 6, 8, 0, false), AEIO_Depth_GRAY_8, "8-bit, Packed, Little Endian"},
         {layout(5, 3, 6, 16, 0, true), AEIO_Depth_GRAY_16, "16-bit, Packed, Big Endian"},
         {layout(5, 3, 6, 10, 1, false), AEIO_Depth_GRAY_16, "10-bit, Fill Method A, Little Endian"},
-        {layout(5, 3, 151, 8, 0, false), AEIO_Depth_24, "8-bit, Packed, Little Endian"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subType);
@@ -164,7 +163,7 @@ TEST_F(Import, FilesTheHostCannotShowAreRefusedAsFootage) {
         Layout layout;
     };
     std::vector<Case> cases;
-    for (uint8_t d : {100, 101, 102, 103, 150, 153, 154, 155, 156, 5, 200})
+    for (uint8_t d : {0, 7, 9, 100, 101, 102, 103, 150, 151, 152, 153, 154, 155, 156, 5, 200})
         cases.push_back({"descriptor", layout(4, 2, d, 8, 0, false)});
     Layout rle = fixture::sized(4, 2);
     rle.encoding = 1;
@@ -209,7 +208,7 @@ TEST_F(Import, FramesDrawSampleExactAtEveryWorldDepth) {
         layout(7, 5, 50, 12, 0, false),  layout(7, 5, 51, 12, 1, true),   layout(7, 5, 52, 12, 2, false),
         layout(7, 5, 50, 16, 0, true),   layout(7, 5, 51, 16, 0, false),  layout(7, 5, 52, 16, 0, true),
         layout(7, 5, 6, 8, 0, false),    layout(7, 5, 6, 10, 1, true),    layout(7, 5, 6, 16, 0, false),
-        layout(7, 5, 1, 12, 0, false),   layout(7, 5, 151, 16, 0, false), layout(7, 5, 152, 8, 0, true),
+        layout(7, 5, 1, 12, 0, false),   layout(7, 5, 8, 16, 0, false),   layout(7, 5, 4, 8, 0, true),
     };
     uint32_t seed = 1;
     for (const Layout& l : layouts) {

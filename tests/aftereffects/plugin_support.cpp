@@ -42,7 +42,7 @@ ae::WorldImage expectedFrame(const fixture::Layout& layout, const std::vector<ui
     const int n = fixture::components(layout);
     // Positions of R, G, B, A in a pixel; -1: none.
     int r = 0, g = 1, b = 2, a = -1;
-    if (layout.descriptor == 51 || layout.descriptor == 152) a = 3;
+    if (layout.descriptor == 51) a = 3;
     if (layout.descriptor == 52) r = 3, g = 2, b = 1, a = 0;
     if (n == 1) g = b = 0;
     for (uint32_t y = 0; y < layout.height; ++y) {

@@ -393,8 +393,10 @@ TEST_F(AeHostTest, PngFramesAreRenderedAtTheOutputDepth) {
     auto host = load();
     kestrix::png::Image png;
     ASSERT_TRUE(png.reset(2, 1, 3, 16));
-    const uint16_t pngSamples[] = {0, 1, 32768, 32769, 65534, 65535};
-    for (size_t i = 0; i < 6; ++i) png.setSample(i, pngSamples[i]);
+    {
+        const uint16_t samples[] = {0, 1, 32768, 32769, 65534, 65535};
+        for (size_t i = 0; i < 6; ++i) png.setSample(i, samples[i]);
+    }
     ae::ExportOptions options;
     options.output.pathPattern = dir.file("deep.fix");
     options.output.depth = AEIO_Depth_48;

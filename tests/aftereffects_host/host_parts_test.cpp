@@ -46,8 +46,10 @@ TEST(FrameNames, TheLastRunOfHashesInTheFileNameIsTheNumber) {
 TEST(WorldImages, PngSamplesEnterEachDepthAndComeBack) {
     kestrix::png::Image grey;
     ASSERT_TRUE(grey.reset(3, 1, 2, 8));
-    const uint16_t greySamples[] = {0, 255, 128, 64, 255, 0};
-    for (size_t i = 0; i < 6; ++i) grey.setSample(i, greySamples[i]);
+    {
+        const uint16_t samples[] = {0, 255, 128, 64, 255, 0};
+        for (size_t i = 0; i < 6; ++i) grey.setSample(i, samples[i]);
+    }
     const ae::WorldImage w8 = ae::worldImageFromPng(grey, ae::WorldDepth::Bits8);
     const ae::WorldImage w16 = ae::worldImageFromPng(grey, ae::WorldDepth::Bits16);
     const ae::WorldImage wf = ae::worldImageFromPng(grey, ae::WorldDepth::Float32);
@@ -58,25 +60,25 @@ TEST(WorldImages, PngSamplesEnterEachDepthAndComeBack) {
     EXPECT_FLOAT_EQ(wf.at(1, 0, ae::kRed), 128.0f / 255.0f);
     const kestrix::png::Image back = ae::pngFromWorldImage(w8);
     ASSERT_EQ(back.channels, 4);
-    EXPECT_EQ(back.sample(4), 128);
-    EXPECT_EQ(back.sample(7), 64);
+    EXPECT_EQ(back.at(1, 0, 0), 128);
+    EXPECT_EQ(back.at(1, 0, 3), 64);
 
     ae::WorldImage deep(1, 1, ae::WorldDepth::Bits16);
     deep.argb = {40000, 16384, 32768, 1};
     const kestrix::png::Image p16 = ae::pngFromWorldImage(deep);
     EXPECT_EQ(p16.bitDepth, 16);
-    EXPECT_EQ(p16.sample(0), 32768);
-    EXPECT_EQ(p16.sample(1), 65535);
-    EXPECT_EQ(p16.sample(2), 2);
-    EXPECT_EQ(p16.sample(3), 65535) << "above the range counts as full";
+    EXPECT_EQ(p16.at(0, 0, 0), 32768);
+    EXPECT_EQ(p16.at(0, 0, 1), 65535);
+    EXPECT_EQ(p16.at(0, 0, 2), 2);
+    EXPECT_EQ(p16.at(0, 0, 3), 65535) << "above the range counts as full";
 
     ae::WorldImage floats(1, 1, ae::WorldDepth::Float32);
     floats.argb = {std::numeric_limits<float>::quiet_NaN(), 1.5f, -0.2f, 0.5f};
     const kestrix::png::Image pf = ae::pngFromWorldImage(floats);
-    EXPECT_EQ(pf.sample(0), 65535);
-    EXPECT_EQ(pf.sample(1), 0);
-    EXPECT_EQ(pf.sample(2), 32768);
-    EXPECT_EQ(pf.sample(3), 0) << "NaN alpha";
+    EXPECT_EQ(pf.at(0, 0, 0), 65535);
+    EXPECT_EQ(pf.at(0, 0, 1), 0);
+    EXPECT_EQ(pf.at(0, 0, 2), 32768);
+    EXPECT_EQ(pf.at(0, 0, 3), 0) << "NaN alpha";
 }
 
 class SuitesDirectly : public ::testing::Test {

@@ -126,6 +126,31 @@ TEST(HeaderFields, RealReaderGivesTheFloat) {
     EXPECT_EQ(0xFFFFu, dpx::fieldBits(h, headerField("border"), 3));
 }
 
+// The setter writes exactly the bytes of its one value, as the layout places
+// them; any other value index or field changes nothing.
+TEST(HeaderFields, SetterWritesOnlyItsValuesBytes) {
+    const dpx::HeaderRecord original = patternRecord();
+    const auto* before = reinterpret_cast<const uint8_t*>(&original);
+    const std::vector<LayoutField> layout = kestrix::test::dpx_header::headerLayout();
+    for (size_t i = 0; i < layout.size(); ++i) {
+        const LayoutField& l = layout[i];
+        const int n = kestrix::test::dpx_header::isNumber(l.type)
+                          ? static_cast<int>(l.size / kestrix::test::dpx_header::valueSize(l.type))
+                          : 1;
+        for (int k = -1; k <= n; ++k) {
+            dpx::HeaderRecord h = original;
+            dpx::setFieldBits(h, dpx::kHeaderFields[i], k, 0xA1B2C3D4u);
+            std::vector<uint8_t> want(before, before + sizeof h);
+            if (kestrix::test::dpx_header::isNumber(l.type) && k >= 0 && k < n) {
+                const size_t size = kestrix::test::dpx_header::valueSize(l.type);
+                for (size_t b = 0; b < size; ++b) want[l.offset + k * size + b] = uint8_t(0xA1B2C3D4u >> (8 * b));
+            }
+            const auto* after = reinterpret_cast<const uint8_t*>(&h);
+            EXPECT_EQ(want, std::vector<uint8_t>(after, after + sizeof h)) << l.name << " value " << k;
+        }
+    }
+}
+
 TEST(HeaderFields, UndefinedQuantityBitsAreTheFloat) {
     float q;
     std::memcpy(&q, &dpx::kUndefinedQuantityBits, 4);

@@ -1,6 +1,7 @@
 // Reading and writing the header in both byte orders, and failing streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -263,6 +264,142 @@ TEST(HeaderIo, ShortHeaderFailsTheRead) {
         MemoryInStream in(file);
         HeaderRecord h;
         EXPECT_FALSE(h.readFrom(in)) << size;
+    }
+}
+
+// A header whose element 0 is used (numberOfElements 1) and whose film and
+// television sections hold pixel-like bytes, with the image data said to
+// begin at `imageOffset` and element 0's `dataOffset`.
+std::vector<uint8_t> headerOverData(bool big, uint32_t imageOffset, uint32_t dataOffset) {
+    HeaderImage f(big);
+    f.bytes = freshImage(big);
+    kestrix::test::dpx_header::fillPattern(&f.bytes[1664], 2048 - 1664);
+    f.put32(4, imageOffset);
+    f.put16(770, 1);
+    f.bytes[780 + 20] = 50;
+    f.put32(808, dataOffset);
+    return f.bytes;
+}
+
+// `file` read as the whole 2048 bytes, then every field with a byte at or past
+// `start` set to its undefined value (texts and reserved bytes zero).
+std::vector<uint8_t> readWithFieldsUndefinedFrom(std::vector<uint8_t> file, size_t start) {
+    file.resize(2048, 0);
+    HeaderRecord h;
+    setBytes(h, file);
+    EXPECT_TRUE(h.convertByteOrder());
+    std::vector<uint8_t> b = bytesOf(h);
+    for (const auto& f : kestrix::test::dpx_header::headerLayout()) {
+        if (f.offset + f.size <= start) continue;
+        const size_t width = kestrix::test::dpx_header::valueSize(f.type);
+        for (size_t at = f.offset; at < f.offset + f.size; at += width) {
+            if (f.type == "R32") std::memcpy(&b[at], &kRecordNaN, 4);
+            else std::memset(&b[at], kestrix::test::dpx_header::isNumber(f.type) ? 0xFF : 0, width);
+        }
+    }
+    return b;
+}
+
+// Image data that begin inside the header (ffmpeg puts them at 1664) are no
+// header fields: every field from there on reads undefined, in either byte
+// order. Offsets inside the generic header, of unused elements or of elements
+// past numberOfElements mark nothing.
+TEST(HeaderImageData, FieldsAtOrPastTheDataStartAreUndefined) {
+    struct Case {
+        const char* name;
+        uint32_t imageOffset;
+        uint32_t dataOffset;
+        size_t start;  // where the fields become undefined; 2048 for none
+        void (*edit)(HeaderImage&);
+    };
+    const Case cases[] = {
+        {"ffmpeg: data at 1664", 1664, 1664, 1664, nullptr},
+        {"data at the television section", 1920, 1920, 1920, nullptr},
+        {"data inside the format text: it goes too", 1700, 1700, 1680, nullptr},
+        {"imageOffset before the element's data", 1800, 2048, 1800, nullptr},
+        {"element 0 at offset 0: imageOffset", 1664, 0, 1664, nullptr},
+        {"element 0 undefined: imageOffset", 1664, 0xFFFFFFFF, 1664, nullptr},
+        {"element 0 before imageOffset", 2048, 1712, 1712, nullptr},
+        {"data at 2048", 2048, 2048, 2048, nullptr},
+        {"both undefined", 0xFFFFFFFF, 0xFFFFFFFF, 2048, nullptr},
+        {"offsets inside the generic header", 100, 0, 2048, nullptr},
+        {"just before the generic header's end", 1663, 1663, 2048, nullptr},
+        {"an unused element's offset", 2048, 2048, 2048, [](HeaderImage& f) { f.put32(808 + 72, 1664); }},
+        {"a second element's offset", 2048, 2048, 1764,
+         [](HeaderImage& f) {
+             f.put16(770, 2);
+             f.bytes[780 + 72 + 20] = 4;
+             f.put32(808 + 72, 1764);
+         }},
+        {"an element past numberOfElements", 2048, 2048, 2048,
+         [](HeaderImage& f) {
+             f.bytes[780 + 72 + 20] = 4;
+             f.put32(808 + 72, 1664);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (big ? " big-endian" : " little-endian"));
+            HeaderImage f(big);
+            f.bytes = headerOverData(big, c.imageOffset, c.dataOffset);
+            if (c.edit) c.edit(f);
+            std::vector<uint8_t> file = f.bytes;
+            file.resize(4096, 0x5A);
+            MemoryInStream in(file);
+            HeaderRecord h;
+            ASSERT_TRUE(h.readFrom(in));
+            EXPECT_EQ(readWithFieldsUndefinedFrom(f.bytes, c.start), bytesOf(h));
+            // What the file says of its layout stays as it is.
+            EXPECT_EQ(c.imageOffset, h.imageOffset);
+            EXPECT_EQ(c.dataOffset, h.elements[0].dataOffset);
+        }
+    }
+}
+
+// A file shorter than the header reads when its generic header is complete
+// and its image data begin inside it; header bytes past its end are
+// undefined, whatever the record held before. A short read that is not the
+// end of the file fails.
+TEST(HeaderImageData, FilesShorterThanTheHeader) {
+    struct Case {
+        const char* name;
+        uint32_t imageOffset;
+        uint32_t dataOffset;
+        size_t size;               // bytes in the file
+        uint64_t failFrom;         // the stream fails there
+        bool read;
+    };
+    const Case cases[] = {
+        {"ffmpeg's 5x1 RGB frame", 1664, 1664, 1680, UINT64_MAX, true},
+        {"ffmpeg's 8x8 10-bit frame", 1664, 1664, 1920, UINT64_MAX, true},
+        {"one byte of data", 1664, 1664, 1665, UINT64_MAX, true},
+        {"element 0 at offset 0, imageOffset 1664", 1664, 0, 1700, UINT64_MAX, true},
+        {"data starting at the last byte", 1699, 1699, 1700, UINT64_MAX, true},
+        {"data starting at the file's end", 1700, 1700, 1700, UINT64_MAX, false},
+        {"no data: just the generic header", 1664, 1664, 1664, UINT64_MAX, false},
+        {"generic header cut", 1664, 1664, 1663, UINT64_MAX, false},
+        {"data at 2048 in a short file", 2048, 2048, 2000, UINT64_MAX, false},
+        {"undefined offsets", 0xFFFFFFFF, 0xFFFFFFFF, 1700, UINT64_MAX, false},
+        {"offsets inside the generic header", 100, 0, 1700, UINT64_MAX, false},
+        {"stream fails after 1800 bytes", 1664, 1664, 4096, 1800, false},
+    };
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (big ? " big-endian" : " little-endian"));
+            std::vector<uint8_t> file = headerOverData(big, c.imageOffset, c.dataOffset);
+            file.resize(c.size, 0x5A);
+            MemoryInStream in(file);
+            in.failFrom = c.failFrom;
+            HeaderRecord h;
+            setBytes(h, patternBytes(false));  // what a previous file left
+            ASSERT_EQ(c.read, h.readFrom(in));
+            if (!c.read) continue;
+            const size_t start = std::min<size_t>(c.size, std::min(c.imageOffset, c.dataOffset ? c.dataOffset : 2048u));
+            EXPECT_EQ(readWithFieldsUndefinedFrom(file, start), bytesOf(h));
+            EXPECT_EQ(0xFFFFFFFFu, h.timeCode);
+            EXPECT_TRUE(h.frameRate != h.frameRate);
+            EXPECT_EQ(0, h.slateInfo[0]);
+        }
     }
 }
 

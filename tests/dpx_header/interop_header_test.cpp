@@ -2,6 +2,7 @@
 // read with the library and checked against what each tool was asked for.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -157,8 +158,22 @@ TEST_P(InteropHeader, ReadsWhatTheToolWasAskedToWrite) {
         EXPECT_EQ(file.size(), h.getFileSize());
     }
 
+    // Where the data begin inside the header (ffmpeg's files), the pixels
+    // there are no film or television fields.
+    if (c.dataOffset < 2048) {
+        char timeCode[12];
+        h.timeCodeText(timeCode);
+        EXPECT_STREQ("FF:FF:FF:FF", timeCode);
+        EXPECT_TRUE(std::isnan(h.frameRate));
+        EXPECT_TRUE(std::isnan(h.temporalFrameRate));
+        EXPECT_EQ(0, h.slateInfo[0]);
+        EXPECT_EQ(0, h.filmManufacturerId[0]);
+    }
+
     // Written back in its own byte order, the record gives the file's first
-    // 2048 bytes, but for R32 fields holding a NaN, which are written all ones.
+    // 2048 bytes, but for R32 fields holding a NaN, which are written all ones,
+    // and for image data inside the header, where each field is written
+    // undefined: numbers all ones, texts and reserved bytes zero.
     std::vector<uint8_t> expected(file.begin(), file.begin() + 2048);
     for (const kestrix::test::dpx_header::FieldSpan& f : kestrix::test::dpx_header::floatFields()) {
         uint8_t* bytes = &expected[f.offset];
@@ -166,6 +181,9 @@ TEST_P(InteropHeader, ReadsWhatTheToolWasAskedToWrite) {
                                           : uint32_t(bytes[3]) << 24 | bytes[2] << 16 | bytes[1] << 8 | bytes[0];
         if ((bits & 0x7F800000) == 0x7F800000 && (bits & 0x007FFFFF) != 0) std::memset(bytes, 0xFF, 4);
     }
+    for (const kestrix::test::dpx_header::LayoutField& f : kestrix::test::dpx_header::headerLayout())
+        if (f.offset + f.size > c.dataOffset)
+            std::memset(&expected[f.offset], kestrix::test::dpx_header::isNumber(f.type) ? 0xFF : 0, f.size);
     kestrix::test::MemoryOutStream out;
     ASSERT_TRUE(h.writeTo(out));
     EXPECT_EQ(expected, out.bytes);
@@ -175,16 +193,21 @@ INSTANTIATE_TEST_SUITE_P(Tools, InteropHeader, ::testing::ValuesIn(interopCases(
                          [](const ::testing::TestParamInfo<InteropCase>& info) { return info.param.name; });
 
 // ffmpeg puts the data at 1664, so a small image makes a file shorter than
-// the 2048-byte header, which the header read refuses.
-TEST(InteropHeaderSize, FfmpegFilesShorterThanTheHeaderAreRefused) {
-    struct Case { const char* pixFmt; Source source; int width; int height; bool accepted; };
+// the 2048-byte header: it reads, with the header's bytes past the file's end
+// undefined, as other readers take it.
+TEST(InteropHeaderSize, FfmpegFilesShorterThanTheHeaderRead) {
+    struct Case { const char* pixFmt; Source source; int width; int height; size_t size; };
     const Case cases[] = {
-        {"rgb24", Source::Rgb, 16, 8, true},    // 384 bytes of data: exactly 2048
-        {"rgb24", Source::Rgb, 16, 7, false},   // 336 bytes: 2000
-        {"gray", Source::Gray, kWidth, kHeight, false},
-        {"rgb48be", Source::Rgb, 4, 3, false},
+        {"rgb24", Source::Rgb, 16, 8, 2048},    // 384 bytes of data: exactly the header
+        {"rgb24", Source::Rgb, 16, 7, 2000},
+        {"rgb24", Source::Rgb, 5, 1, 1680},     // 15 bytes, padded to 16
+        {"rgb24", Source::Rgb, 1, 3, 1676},
+        {"gray", Source::Gray, kWidth, kHeight, 1664 + 24 * kHeight},
+        {"gbrp10le", Source::Rgb, 8, 8, 1920},
+        {"rgb48be", Source::Rgb, 4, 3, 1736},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pixFmt << " " << c.width << "x" << c.height);
         kestrix::test::TempDir dir;
         const std::string source = writeSource(dir, c.source, c.width, c.height);
         const std::string path = dir.file("small.dpx");
@@ -193,13 +216,22 @@ TEST(InteropHeaderSize, FfmpegFilesShorterThanTheHeaderAreRefused) {
                                            c.pixFmt + " " + shellQuote(path),
                                        &log))
             << log;
-        const size_t size = kestrix::test::readFile(path).size();
-        EXPECT_EQ(c.accepted, size >= 2048) << c.pixFmt << " " << size;
+        EXPECT_EQ(c.size, kestrix::test::readFile(path).size());
         InStream in;
         ASSERT_TRUE(in.open(path.c_str()));
         HeaderRecord h;
-        EXPECT_EQ(c.accepted, h.readFrom(in)) << c.pixFmt << " " << c.width << "x" << c.height;
+        ASSERT_TRUE(h.readFrom(in));
         in.close();
+        EXPECT_EQ(uint32_t(c.width), h.imageWidth());
+        EXPECT_EQ(uint32_t(c.height), h.imageHeight());
+        EXPECT_EQ(1664u, h.imageOffset);
+        // From 1664 on, every field as a reset record holds it, but for the
+        // video signal code, whose undefined value is 0xFF.
+        HeaderRecord undefined;
+        undefined.videoSignal = 0xFF;
+        const auto* got = reinterpret_cast<const uint8_t*>(&h);
+        const auto* want = reinterpret_cast<const uint8_t*>(&undefined);
+        EXPECT_EQ(std::vector<uint8_t>(want + 1664, want + 2048), std::vector<uint8_t>(got + 1664, got + 2048));
     }
 }
 

@@ -306,3 +306,54 @@ INSTANTIATE_TEST_SUITE_P(Tools, InteropRead, ::testing::ValuesIn(params()),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return std::string(info.param.c.name) + "_w" + std::to_string(info.param.width);
                          });
+
+// ffmpeg puts its data at 1664, so small images make files shorter than the
+// 2048-byte header. Every size of the grid whose file is, in 8-bit RGB, 8-bit
+// grey and 10-bit RGB, decodes through kestrix-dpx exactly as ffmpeg decodes
+// it (10-bit samples widened to 16 bits as the reader widens them).
+TEST(InteropReadSmall, FfmpegFilesShorterThanTheHeader) {
+    const std::string tool = std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx";
+    const Case formats[] = {
+        {"ffmpeg_8_rgb", Tool::Ffmpeg, 8, '-', 3, false},
+        {"ffmpeg_8_luma", Tool::Ffmpeg, 8, '-', 1, false},
+        {"ffmpeg_10A_rgb_le", Tool::Ffmpeg, 10, 'a', 3, false},
+    };
+    kestrix::test::TempDir dir;
+    int files = 0;
+    for (const Case& c : formats) {
+        for (uint32_t w : {1u, 2u, 3u, 5u, 8u, 13u, 33u, 67u}) {
+            for (uint32_t h : {3u, 5u}) {
+                SCOPED_TRACE(::testing::Message() << c.name << " " << w << "x" << h);
+                const size_t pixels = static_cast<size_t>(w) * h;
+                const std::string src = dir.file(c.components == 3 ? "source.ppm" : "source.pgm");
+                const std::string dpxPath = dir.file("small.dpx");
+                const std::string rawPath = dir.file("small.raw");
+                const auto source = sourceSamples(c.depth, pixels * c.components, w * 13 + h);
+                kestrix::test::writeFile(src, netpbm(source, w, h, c.components));
+                std::string log;
+                ASSERT_EQ(kestrix::test::run(encodeCommand(c, src, dpxPath), &log), 0) << log;
+                if (kestrix::test::readFile(dpxPath).size() >= 2048) continue;
+                ++files;
+
+                const char* type = c.depth == 8 ? "uint8" : "uint16";
+                ASSERT_EQ(kestrix::test::run(tool + " decode " + kestrix::test::shellQuote(dpxPath) + " " +
+                                                 kestrix::test::shellQuote(rawPath) + " --type " + type + " 2>&1",
+                                             &log),
+                          0)
+                    << log;
+                const std::vector<uint8_t> raw = kestrix::test::readFile(rawPath);
+                const std::vector<uint32_t> want = ffmpegSamples(c, dpxPath, pixels, &log);
+                ASSERT_EQ(want.size(), pixels * c.components) << log;
+                ASSERT_EQ(raw.size(), want.size() * (c.depth == 8 ? 1 : 2));
+                size_t differing = 0;
+                for (size_t i = 0; i < want.size(); ++i) {
+                    const uint32_t ours = c.depth == 8 ? raw[i] : static_cast<uint32_t>(raw[2 * i] | raw[2 * i + 1] << 8);
+                    const uint32_t theirs = c.depth == 8 ? want[i] : (want[i] << 6 | want[i] >> 4);
+                    differing += ours != theirs;
+                }
+                EXPECT_EQ(differing, 0u);
+            }
+        }
+    }
+    EXPECT_EQ(files, 41);
+}

@@ -187,6 +187,9 @@ TEST(ReaderQueries, HeaderReasons) {
         {"header cut at 1000 bytes", std::vector<uint8_t>(good.begin(), good.begin() + 1000), UINT64_MAX, false,
          ReadError::DataPastEndOfFile},
         {"stream fails at byte 100", good, 100, false, ReadError::StreamFailed},
+        {"stream fails at byte 1800", good, 1800, false, ReadError::StreamFailed},
+        {"header cut at 2000 bytes, data at 2048", std::vector<uint8_t>(good.begin(), good.begin() + 2000),
+         UINT64_MAX, false, ReadError::DataPastEndOfFile},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -319,6 +322,7 @@ TEST(ReaderQueries, ReasonTexts) {
                              ReadError::RegionOutsideImage,
                              ReadError::SizeTooLarge,
                              ReadError::DataPastEndOfFile,
+                             ReadError::NoDataOffset,
                              ReadError::OutOfMemory,
                              ReadError::StreamFailed};
     std::vector<std::string> texts;

@@ -1,6 +1,8 @@
 // kestrix-host photoshop open, as a person runs it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "hosts/common/png_file.h"
@@ -98,7 +100,8 @@ TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
         uint8_t bitDepth, descriptor;
         int channels;
     };
-    for (const Case c : {Case{8, 50, 3}, Case{16, 50, 3}, Case{8, 51, 4}, Case{16, 51, 4}, Case{16, 6, 3}}) {
+    for (const Case c :
+         {Case{8, 50, 3}, Case{16, 50, 3}, Case{8, 51, 4}, Case{16, 51, 4}, Case{8, 6, 1}, Case{16, 6, 1}}) {
         SCOPED_TRACE(::testing::Message() << int(c.bitDepth) << " " << int(c.descriptor));
         Layout f;
         f.width = 5;
@@ -116,10 +119,8 @@ TEST(KestrixHostCli, PngAndXmpOfTheDocument) {
         EXPECT_EQ(image.channels, c.channels);
         EXPECT_EQ(image.bitDepth, c.bitDepth);
         std::vector<uint16_t> expected;
-        for (uint16_t v : samples) {
-            const uint16_t s = c.bitDepth == 16 ? kestrix::plugin::fromHost16(kestrix::plugin::toHost16(v)) : v;
-            expected.insert(expected.end(), c.descriptor == 6 ? 3 : 1, s);
-        }
+        for (uint16_t v : samples)
+            expected.push_back(c.bitDepth == 16 ? kestrix::plugin::fromHost16(kestrix::plugin::toHost16(v)) : v);
         EXPECT_EQ(valuesOf(image), expected);
         const std::vector<uint8_t> packet = kestrix::test::readFile(xmp);
         const std::string head = "<?xpacket begin=\"\xEF\xBB\xBF\"";
@@ -141,6 +142,10 @@ TEST(KestrixHostCli, ExitCodes) {
     EXPECT_NE(output.find("filterFile returned -30501"), std::string::npos) << output;
     EXPECT_EQ(openFile(shellQuote(dir.file("missing.dpx")), &output), 1);
     EXPECT_EQ(openFile(shellQuote(good) + " --plugin " + shellQuote(dir.file("none.8bi")), &output), 1);
+    // A revert file that cannot be read is a failure, not a usage error (nor a crash).
+    std::filesystem::create_directory(dir.file("state"));
+    EXPECT_EQ(openFile(shellQuote(good) + " --revert " + shellQuote(dir.file("state")), &output), 1) << output;
+    EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
     EXPECT_EQ(openFile(shellQuote(good) + " --keys alt", &output), 2);
     EXPECT_EQ(openFile("", &output), 2);
     EXPECT_EQ(openFile(shellQuote(good) + " --tile-height -3", &output), 2);
@@ -153,13 +158,13 @@ TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
     ASSERT_EQ(run(KESTRIX_BINARY_DIR "/bin/kestrix-demo samples " + shellQuote(dir.path()), &output), 0) << output;
     struct Case {
         const char* name;
-        int depth, planes;
+        int depth, planes, imageMode;
         const char* ffmpegFormat;
     };
-    const Case cases[] = {{"rgb8", 8, 3, "rgb24"},
-                          {"rgb10-filled-a-be", 16, 3, "rgb48le"},
-                          {"rgba12-packed", 16, 4, "rgba64le"},
-                          {"luma16", 16, 3, "gray16le"}};
+    const Case cases[] = {{"rgb8", 8, 3, 3, "rgb24"},
+                          {"rgb10-filled-a-be", 16, 3, 11, "rgb48le"},
+                          {"rgba12-packed", 16, 4, 11, "rgba64le"},
+                          {"luma16", 16, 1, 10, "gray16le"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string dpx = dir.file(std::string(c.name) + ".dpx");
@@ -168,18 +173,19 @@ TEST(KestrixHostCli, DemoSamplesOpenAsFfmpegDecodesThem) {
         const nlohmann::json j = jsonOf(output);
         EXPECT_EQ(j["depth"], c.depth);
         EXPECT_EQ(j["planes"], c.planes);
+        EXPECT_EQ(j["imageMode"], c.imageMode);
         // The written PNG holds fromHost16(toHost16(v)) of ffmpeg's decode.
         const std::vector<uint8_t> raw = kestrix::test::ffmpegDecode(dpx, c.ffmpegFormat, &output);
         ASSERT_FALSE(raw.empty()) << output;
         kestrix::png::Image image;
         ASSERT_TRUE(kestrix::png::read(png, image));
+        EXPECT_EQ(image.channels, c.planes);
         std::vector<uint16_t> expected;
-        const int spread = std::string(c.name) == "luma16" ? 3 : 1;
         for (size_t i = 0; i < raw.size(); i += c.depth / 8) {
             uint16_t v = raw[i];
             if (c.depth == 16)
                 v = kestrix::plugin::fromHost16(kestrix::plugin::toHost16(uint16_t(raw[i] | (raw[i + 1] << 8))));
-            expected.insert(expected.end(), spread, v);
+            expected.push_back(v);
         }
         EXPECT_EQ(valuesOf(image), expected);
     }

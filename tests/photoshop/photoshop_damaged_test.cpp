@@ -90,4 +90,37 @@ TEST(PhotoshopDamaged, MutatedHeadersAndTruncations) {
     std::printf("%d of %d mutated files opened\n", opened, total);
 }
 
+// Element 0 with data offset 0 or undefined opens from imageOffset as the
+// same document; with imageOffset inside the header too it is refused.
+TEST(PhotoshopDamaged, ElementZeroWithoutDataOffset) {
+    kestrix::test::TempDir dir;
+    ps::PhotoshopHost host(kPlugin);
+    kestrix::test::fixture::Layout f;
+    f.width = 7;
+    f.height = 5;
+    f.bitDepth = 10;
+    f.packing = 1;
+    const auto samples = kestrix::test::fixture::rampSamples(f);
+    const auto open = [&](uint32_t imageOffset, uint32_t dataOffset) {
+        const std::string path = dir.file("offsets.dpx");
+        kestrix::test::writeFile(path, kestrix::test::fixture::file(f, samples, [&](dpx::HeaderRecord& h) {
+            h.imageOffset = imageOffset;
+            h.elements[0].dataOffset = dataOffset;
+        }));
+        return host.open(path);
+    };
+    const ps::OpenReport good = open(2048, 2048);
+    ASSERT_TRUE(good.opened);
+    for (uint32_t dataOffset : {0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(dataOffset);
+        const ps::OpenReport report = open(2048, dataOffset);
+        ASSERT_TRUE(report.opened);
+        EXPECT_EQ(good.document.samples, report.document.samples);
+        const ps::OpenReport refused = open(100, dataOffset);
+        EXPECT_TRUE(refused.refused);
+        ASSERT_FALSE(refused.selectors.empty());
+        EXPECT_EQ(refused.selectors.back().result, formatCannotRead);
+    }
+}
+
 }  // namespace

@@ -63,6 +63,16 @@ protected:
         EXPECT_EQ(report.fileHandlesLeftOpen, 0);
     }
 
+    // A file the plug-in refuses in read start, before anything is decoded.
+    static void expectRefusedAtReadStart(const ps::OpenReport& report) {
+        EXPECT_EQ(resultOf(report, formatSelectorFilterFile), noErr);
+        EXPECT_EQ(resultOf(report, formatSelectorReadStart), formatCannotRead);
+        EXPECT_FALSE(called(report, formatSelectorReadContinue));
+        EXPECT_TRUE(report.bands.empty());
+        EXPECT_TRUE(report.refused);
+        expectClean(report);
+    }
+
     TempDir dir;
     std::unique_ptr<ps::PhotoshopHost> host;
 };
@@ -90,7 +100,8 @@ TEST_F(PhotoshopHostTest, PiPLDeclaresEveryProperty) {
     EXPECT_EQ(info.maxHeight32, 2147483647);
     EXPECT_EQ(info.maxWidth, 32767);
     EXPECT_EQ(info.maxHeight, 32767);
-    EXPECT_EQ(info.maxChannels, (std::vector<int16_t>{0, 3, 0, 5, 0, 0, 0, 0, 0, 0, 0, 0}));
+    // Per mode, in the host's order: grey (1) and Gray16 (10), RGB (3) and RGB48 (11).
+    EXPECT_EQ(info.maxChannels, (std::vector<int16_t>{0, 3, 0, 5, 0, 0, 0, 0, 0, 0, 3, 5}));
 }
 
 TEST_F(PhotoshopHostTest, OpensAnRgbFileWithItsSamplesAndPacket) {
@@ -309,24 +320,95 @@ TEST_F(PhotoshopHostTest, SixteenBitSamplesMapOntoTheHostRange) {
     EXPECT_EQ(d.samples[13], 32768);  // 65535
 }
 
+// One component opens as a Grayscale document of one plane: 8-bit samples as
+// they are, deeper ones widened to 16 bits and mapped through toHost16.
 TEST_F(PhotoshopHostTest, OneComponentOpensAsGrey) {
-    for (uint8_t bitDepth : {8, 16}) {
+    struct Case {
+        uint8_t descriptor, bitDepth;
+        int imageMode;
+    };
+    const Case cases[] = {
+        {6, 8, plugInModeGrayScale}, {6, 16, plugInModeGray16}, {6, 10, plugInModeGray16},
+        {6, 12, plugInModeGray16},   {1, 8, plugInModeGrayScale}, {2, 16, plugInModeGray16},
+        {3, 8, plugInModeGrayScale}, {4, 16, plugInModeGray16},   {8, 8, plugInModeGrayScale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "descriptor " << int(c.descriptor) << ", " << int(c.bitDepth) << " bits");
         Layout f;
         f.width = 9;
         f.height = 4;
-        f.descriptor = 6;  // luma
-        f.bitDepth = bitDepth;
-        std::vector<uint16_t> luma;
-        const std::string path = file("luma" + std::to_string(bitDepth) + ".dpx", f, &luma);
+        f.descriptor = c.descriptor;
+        f.bitDepth = c.bitDepth;
+        f.packing = c.bitDepth == 12 ? 1 : 0;
+        const std::vector<uint64_t> stored = fixture::randomSamples(f, c.descriptor * 100u + c.bitDepth);
+        const std::string path = dir.file("grey.dpx");
+        kestrix::test::writeFile(path, fixture::file(f, stored));
         ps::OpenOptions options;
         options.tileHeight = 3;  // a band that does not divide the image
         const ps::OpenReport report = host->open(path, options);
         ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
         expectClean(report);
-        ASSERT_EQ(report.document.planes, 3);
+        const ps::Document& d = report.document;
+        EXPECT_EQ(d.imageMode, c.imageMode);
+        EXPECT_EQ(d.depth, c.bitDepth == 8 ? 8 : 16);
+        EXPECT_EQ(d.planes, 1);
+        EXPECT_EQ(d.transparencyPlane, 0);
         std::vector<uint16_t> expected;
-        for (uint16_t v : luma) expected.insert(expected.end(), 3, bitDepth == 16 ? kestrix::plugin::toHost16(v) : v);
-        EXPECT_EQ(report.document.samples, expected);
+        for (uint64_t v : stored)
+            expected.push_back(c.bitDepth == 8 ? uint16_t(v)
+                                               : kestrix::plugin::toHost16(uint16_t(fixture::widen16(c.bitDepth, v))));
+        EXPECT_EQ(d.samples, expected);
+        EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 2}, {3, 3}}));
+    }
+}
+
+// A, B, G, R pixels reach the document as R, G, B, A, so that the fourth
+// plane is the alpha the keys make transparency of.
+TEST_F(PhotoshopHostTest, AbgrOpensAsRgba) {
+    for (uint8_t bitDepth : {8, 16}) {
+        for (bool shift : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << int(bitDepth) << " bits, shift " << shift);
+            Layout f;
+            f.width = 5;
+            f.height = 3;
+            f.descriptor = 52;
+            f.bitDepth = bitDepth;
+            std::vector<uint16_t> abgr;
+            const std::string path = file("abgr" + std::to_string(bitDepth) + ".dpx", f, &abgr);
+            ps::OpenOptions options;
+            options.shift = shift;
+            options.revertInfo = std::vector<uint8_t>();  // no earlier open decides
+            const ps::OpenReport report = host->open(path, options);
+            ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+            expectClean(report);
+            const ps::Document& d = report.document;
+            EXPECT_EQ(d.imageMode, bitDepth == 8 ? plugInModeRGBColor : plugInModeRGB48);
+            EXPECT_EQ(d.planes, 4);
+            EXPECT_EQ(d.transparencyPlane, shift ? 3 : 0);
+            std::vector<uint16_t> rgba;
+            for (size_t i = 0; i < abgr.size(); i += 4)
+                for (size_t k = 4; k-- > 0;) rgba.push_back(abgr[i + k]);
+            EXPECT_EQ(d.samples, bitDepth == 8 ? rgba : toHost(rgba));
+        }
+    }
+}
+
+// Elements no host can show as grey or RGB are refused before anything is
+// decoded: colour difference, composite video, user defined, the unused
+// element and codes outside the list.
+TEST_F(PhotoshopHostTest, ElementsThatCannotBeShownAreRefused) {
+    const uint8_t descriptors[] = {0,   7,   9,   100, 101, 102, 103, 150, 151, 152, 153,
+                                   154, 155, 156, 255, 5,   10,  49,  53,  104, 149, 157};
+    for (uint8_t descriptor : descriptors) {
+        for (uint8_t bitDepth : {8, 10, 16}) {
+            SCOPED_TRACE(::testing::Message() << "descriptor " << int(descriptor) << ", " << int(bitDepth) << " bits");
+            Layout f;
+            f.width = 4;
+            f.height = 3;
+            f.descriptor = descriptor;
+            f.bitDepth = bitDepth;
+            expectRefusedAtReadStart(host->open(file("refused.dpx", f)));
+        }
     }
 }
 
@@ -396,10 +478,6 @@ TEST_F(PhotoshopHostTest, RefusedBeforeAnythingIsDecoded) {
     };
     const Layout plain = make([](Layout&) {});
     const Case cases[] = {
-        {"two components", make([](Layout& f) { f.descriptor = 100; }), {}},
-        {"user two components", make([](Layout& f) { f.descriptor = 150; }), {}},
-        {"five components", make([](Layout& f) { f.descriptor = 153; }), {}},
-        {"eight components", make([](Layout& f) { f.descriptor = 156; }), {}},
         {"1-bit", make([](Layout& f) { f.bitDepth = 1; }), {}},
         {"undefined depth", make([](Layout& f) { f.bitDepth = 0xFF; }), {}},
         {"10-bit unknown packing", plain,
@@ -419,13 +497,7 @@ TEST_F(PhotoshopHostTest, RefusedBeforeAnythingIsDecoded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const ps::OpenReport report = host->open(file("refused.dpx", c.layout, nullptr, c.edit));
-        EXPECT_EQ(resultOf(report, formatSelectorFilterFile), noErr);
-        EXPECT_EQ(resultOf(report, formatSelectorReadStart), formatCannotRead);
-        EXPECT_FALSE(called(report, formatSelectorReadContinue));
-        EXPECT_TRUE(report.bands.empty());
-        EXPECT_TRUE(report.refused);
-        expectClean(report);
+        expectRefusedAtReadStart(host->open(file("refused.dpx", c.layout, nullptr, c.edit)));
     }
 }
 

@@ -46,6 +46,12 @@ TEST(SuiteRegistry, AcquireAndReleaseAreCounted) {
 
     const auto report = kestrix::host::suiteReport(suites);
     EXPECT_EQ(2, report["used"][0]["acquired"]);
+
+    // Successful acquisitions and releases in order; the refused release is not one.
+    const std::vector<kestrix::host::SuiteEvent> events = suites.events();
+    ASSERT_EQ(4u, events.size());
+    const bool order[] = {true, true, false, false};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(order[i], events[i].acquire) << i;
 }
 
 TEST(SuiteRegistry, RefusesUnknownNamesVersionsAndSwitchedOffSuites) {

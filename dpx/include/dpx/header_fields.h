@@ -288,6 +288,24 @@ uint32_t fieldBits(const Record& record, const FieldDescription<Record>& field, 
     }
 }
 
+// Sets value `k` of a number field to the low bits of `bits` that its width
+// holds, in machine order; nothing when `k` lies outside 0 to count - 1 or the
+// field is not a number.
+template <class Record>
+void setFieldBits(Record& record, const FieldDescription<Record>& field, int k, uint32_t bits) {
+    if (!isNumberField(field.type) || k < 0 || k >= field.count) return;
+    auto* at = reinterpret_cast<unsigned char*>(&record) + fieldValueOffset(field, k);
+    switch (field.type) {
+    case FieldType::U8: *at = static_cast<uint8_t>(bits); break;
+    case FieldType::U16: {
+        const uint16_t v = static_cast<uint16_t>(bits);
+        std::memcpy(at, &v, sizeof v);
+        break;
+    }
+    default: std::memcpy(at, &bits, sizeof bits); break;
+    }
+}
+
 // Value `k` of an R32 field.
 template <class Record>
 float fieldReal(const Record& record, const FieldDescription<Record>& field, int k = 0) {

@@ -104,7 +104,10 @@ struct HeaderRecord : HeaderAccessors<HeaderRecord> {
     HeaderRecord();
 
     // Reading and validation.
-    bool readFrom(InStream& stream);          // rewind, 2048 bytes, convertByteOrder
+    // Rewind, 2048 bytes, convertByteOrder; fields at or past the start of the
+    // image data undefined. A shorter file reads when its first 1664 bytes are
+    // there and its image data begin inside it.
+    bool readFrom(InStream& stream);
     bool convertByteOrder();                  // false (unchanged) for a bad magic
     bool requiresByteSwap() const;            // file order differs from machine order
     static bool isDpxMagic(uint32_t value);

@@ -17,6 +17,9 @@ enum class ReadError : int {
     SizeTooLarge,               // a size or count too large to compute or to address
     DataPastEndOfFile,          // the data end past the end of the file, or lie beyond the
                                 // last position a stream can seek to
+    NoDataOffset,               // the element's data offset is undefined or lies inside the
+                                // generic header (below 1664); for element 0, whose offset 0
+                                // or undefined gives way to imageOffset, so does imageOffset
     OutOfMemory,                // an allocation failed (the decode call then throws std::bad_alloc)
     StreamFailed,               // a seek was refused, or a read stopped short before the end
 };

@@ -46,7 +46,10 @@ public:
     void attachStream(InStream* stream);
     // Fills `header` from the attached stream (rewound first). After a false
     // result the header must not be used. Reasons: NoStream, NotDpx,
-    // DataPastEndOfFile (fewer than 2048 bytes), StreamFailed.
+    // DataPastEndOfFile (a file shorter than 2048 bytes whose first 1664 are
+    // not all there or whose image data do not begin inside it), StreamFailed.
+    // Header fields at or past the start of the image data (ffmpeg's files
+    // have it at 1664) hold their undefined values.
     bool loadHeader();
 
     // Decodes `region` of the lowest element whose descriptor is `descriptor`
@@ -82,8 +85,10 @@ public:
 
     // Whether element `element` can be decoded into `type`: index 0 to 7,
     // type 0 to 4, not run-length encoded, bit depth 8, 10, 12, 16, 32 or 64,
-    // and for 10 bits packing 0, 1 or 2. Judges the element's record only (an
-    // unused record has bit depth 0xFF and is refused for it).
+    // for 10 bits packing 0, 1 or 2, and data that start past the 1664-byte
+    // generic header (element 0 with data offset 0 or undefined starts at
+    // imageOffset). Judges the header only (an unused record has bit depth
+    // 0xFF and is refused for it).
     bool canDecode(int32_t element, SampleType type) const;
 
     // Bytes that `region` (corners in either order, not changed) of element

@@ -16,6 +16,7 @@
 #include "dpx/code_lists.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
+#include "sdk/photoshop/pi_image_modes.h"
 
 namespace {
 
@@ -99,9 +100,20 @@ std::string bandsText(const nlohmann::json& bands) {
     return text;
 }
 
+// The document modes a DPX file opens in.
+const char* modeName(int imageMode) {
+    switch (imageMode) {
+    case plugInModeGrayScale: return "Grayscale";
+    case plugInModeRGBColor: return "RGB";
+    case plugInModeGray16: return "Gray16";
+    case plugInModeRGB48: return "RGB48";
+    default: return "-";
+    }
+}
+
 int summary(const std::vector<std::string>& files) {
-    std::printf("%-28s %-34s %11s %5s %6s %5s %-20s %6s %s\n", "document", "sample", "size", "depth", "planes",
-                "alpha", "bands", "xmp", "result");
+    std::printf("%-28s %-34s %11s %-9s %5s %6s %5s %-20s %6s %s\n", "document", "sample", "size", "mode", "depth",
+                "planes", "alpha", "bands", "xmp", "result");
     int failures = 0;
     for (const std::string& file : files) {
         std::ifstream in(file);
@@ -125,8 +137,8 @@ int summary(const std::vector<std::string>& files) {
         const bool ok = j.value("opened", false);
         failures += !ok;
         const std::string xmp = j["xmpLength"].is_null() ? "-" : std::to_string(j["xmpLength"].get<size_t>());
-        std::printf("%-28s %-34s %11s %5d %6d %5s %-20s %6s %s\n", name.c_str(), what.c_str(), size.c_str(),
-                    j.value("depth", 0), j.value("planes", 0), j.value("transparencyPlane", 0) ? "yes" : "no",
+        std::printf("%-28s %-34s %11s %-9s %5d %6d %5s %-20s %6s %s\n", name.c_str(), what.c_str(), size.c_str(),
+                    modeName(j.value("imageMode", -1)), j.value("depth", 0), j.value("planes", 0), j.value("transparencyPlane", 0) ? "yes" : "no",
                     bandsText(j["bands"]).c_str(), xmp.c_str(), ok ? "opened" : "FAILED");
     }
     return failures ? 1 : 0;
