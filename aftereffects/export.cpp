@@ -4,8 +4,8 @@
 
 #include "aftereffects/depth_codes.h"
 #include "aftereffects/host_suites.h"
-#include "aftereffects/spec_access.h"
 #include "aftereffects/pixel_conversion.h"
+#include "aftereffects/spec_access.h"
 #include "dpx/checked_math.h"
 #include "dpx/code_lists.h"
 #include "dpx/header_undefined.h"

@@ -4,8 +4,8 @@
 
 #include "aftereffects/depth_codes.h"
 #include "aftereffects/host_suites.h"
-#include "aftereffects/spec_access.h"
 #include "aftereffects/pixel_conversion.h"
+#include "aftereffects/spec_access.h"
 #include "dpx/reader.h"
 #include "hoststreams/kestrix_instream.h"
 #include "plugin_common/channel_layout.h"

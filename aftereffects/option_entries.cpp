@@ -5,9 +5,9 @@
 #include "aftereffects/depth_codes.h"
 #include "aftereffects/descriptions.h"
 #include "aftereffects/host_suites.h"
-#include "aftereffects/spec_access.h"
 #include "aftereffects/options_record.h"
 #include "aftereffects/output_dialog.h"
+#include "aftereffects/spec_access.h"
 
 namespace kestrix::aftereffects {
 

@@ -1,7 +1,7 @@
 #include "aftereffects/pixel_conversion.h"
 
-#include "plugin_common/host_range.h"
 #include "plugin_common/channel_layout.h"
+#include "plugin_common/host_range.h"
 
 namespace kestrix::aftereffects {
 
