@@ -4,23 +4,12 @@
 
 #include <random>
 
+#include "tests/support/ffmpeg_samples.h"
 #include "tests/support/testing.h"
 
 namespace kestrix::test {
 
 namespace {
-
-// ffmpeg's pixel format holding the samples unscaled.
-std::string ffmpegFormat(int bitDepth, int components) {
-    switch (bitDepth) {
-    case 8: return components == 3 ? "rgb24" : components == 4 ? "rgba" : "gray";
-    case 16: return components == 3 ? "rgb48le" : components == 4 ? "rgba64le" : "gray16le";
-    default: {
-        const std::string bits = std::to_string(bitDepth);
-        return (components == 3 ? "gbrp" : components == 4 ? "gbrap" : "gray") + bits + "le";
-    }
-    }
-}
 
 std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
     std::mt19937 rng(seed);
@@ -33,22 +22,7 @@ std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
 
 std::vector<uint32_t> ffmpegElementSamples(const std::string& path, int bitDepth, int components, size_t pixels,
                                            std::string* log) {
-    const std::vector<uint8_t> raw = ffmpegDecode(path, ffmpegFormat(bitDepth, components), log);
-    const size_t n = pixels * size_t(components);
-    const bool wide = bitDepth > 8;
-    if (raw.size() != n * (wide ? 2 : 1)) return {};
-    auto at = [&](size_t i) -> uint32_t { return wide ? raw[2 * i] | raw[2 * i + 1] << 8 : raw[i]; };
-    // 10 and 12-bit colour comes planar, G, B, R, A.
-    const bool planar = (bitDepth == 10 || bitDepth == 12) && components > 1;
-    std::vector<uint32_t> v(n);
-    for (size_t p = 0; p < pixels; ++p) {
-        for (int k = 0; k < components; ++k) {
-            static const size_t plane[4] = {2, 0, 1, 3};  // R, G, B, A from planes G, B, R, A
-            v[p * size_t(components) + size_t(k)] =
-                planar ? at(plane[k] * pixels + p) : at(p * size_t(components) + size_t(k));
-        }
-    }
-    return v;
+    return ffmpegSamples(bitDepth, components, pixels, ffmpegDecode(path, ffmpegSampleFormat(bitDepth, components), log));
 }
 
 std::vector<uint32_t> graphicsMagickElementSamples(const std::string& path, int bitDepth, int components,

@@ -7,12 +7,12 @@
 #include <iostream>
 #include <memory>
 #include <new>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "arguments.h"
 #include "command.h"
 #include "output_file.h"
 #include "sample_scale.h"
@@ -35,19 +35,6 @@ struct DecodeOptions {
     int threads = -1;
     int repeat = 1;
 };
-
-bool endsWith(const std::string& s, const std::string& tail) {
-    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-std::optional<dpx::SampleType> parseType(const std::string& name) {
-    if (name == "uint8") return dpx::SampleType::UInt8;
-    if (name == "uint16") return dpx::SampleType::UInt16;
-    if (name == "uint32") return dpx::SampleType::UInt32;
-    if (name == "float32") return dpx::SampleType::Float32;
-    if (name == "float64") return dpx::SampleType::Float64;
-    return std::nullopt;
-}
 
 bool parseRegion(const std::string& text, dpx::Region& region) {
     std::istringstream in(text);
@@ -78,7 +65,7 @@ void checkUsage(const DecodeOptions& o) {
     dpx::Region region;
     if (!o.region.empty() && !parseRegion(o.region, region)) usageError("--region must be LEFT,TOP,RIGHT,BOTTOM");
     if (!o.output.empty() && !pngOutput(o) && !endsWith(o.output, ".raw")) usageError("OUT must end in .raw or .png");
-    if (pngOutput(o) && !o.type.empty() && !pngType(*parseType(o.type)))
+    if (pngOutput(o) && !o.type.empty() && !pngType(*sampleTypeNamed(o.type)))
         usageError("PNG output needs --type uint8 or uint16");
 }
 
@@ -141,7 +128,7 @@ int runDecode(const DecodeOptions& o) {
     // Integers asked for as floating point, or floats as integers, are
     // decoded as they are and then put on the 0-1 scale (sample_scale.h).
     const dpx::SampleType natural = header.sampleTypeOf(element);
-    const dpx::SampleType type = o.type.empty() ? natural : *parseType(o.type);
+    const dpx::SampleType type = o.type.empty() ? natural : *sampleTypeNamed(o.type);
     const bool crossing = isFloat(natural) != isFloat(type);
     if (!o.scale.empty() && !crossing)
         return fail(scaleDoesNotApply("the element's samples and the decoded ones", isFloat(type)));

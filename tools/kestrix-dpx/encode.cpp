@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "arguments.h"
 #include "command.h"
 #include "output_file.h"
 #include "sample_scale.h"
@@ -30,15 +31,9 @@ struct EncodeOptions {
     std::string type = "uint16";
 };
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-dpx::SampleType sampleTypeNamed(const std::string& name) {
-    if (name == "uint8") return dpx::SampleType::UInt8;
-    if (name == "float32") return dpx::SampleType::Float32;
-    if (name == "float64") return dpx::SampleType::Float64;
-    return dpx::SampleType::UInt16;
+// The raw input's sample type (--type takes only these names).
+dpx::SampleType rawType(const EncodeOptions& o) {
+    return sampleTypeNamed(o.type).value_or(dpx::SampleType::UInt16);
 }
 
 bool rawInput(const EncodeOptions& o) { return endsWith(o.input, ".raw"); }
@@ -51,7 +46,7 @@ void checkUsage(const EncodeOptions& o, const CLI::App& cmd) {
     for (const char* option : {"--width", "--height", "--descriptor", "--type"})
         if (!raw && cmd.count(option) > 0)
             usageError(std::string(option) + " applies to a .raw input only; a PNG gives its own");
-    const bool floatInput = raw && isFloat(sampleTypeNamed(o.type));
+    const bool floatInput = raw && isFloat(rawType(o));
     if (!o.settings.scale.empty() && floatInput == o.settings.floatElement())
         usageError(scaleDoesNotApply("the input's samples and the " + std::to_string(o.settings.bits) + "-bit element's",
                                      floatInput));
@@ -65,7 +60,7 @@ bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource&
         return false;
     }
     const uint64_t size = static_cast<uint64_t>(in.tellg());
-    const dpx::SampleType type = sampleTypeNamed(o.type);
+    const dpx::SampleType type = rawType(o);
     const uint64_t components = dpx::descriptorComponentCount(static_cast<uint8_t>(o.descriptor));
     uint64_t expected;
     if (!dpx::checkedMul(uint64_t(o.width) * o.height, components * dpx::HeaderRecord::sampleTypeSize(type), expected)) {

@@ -10,6 +10,7 @@
 #include "dpx/checked_math.h"
 #include "dpx/code_lists.h"
 #include "dpx/stream.h"
+#include "dpx/text_field.h"
 #include "dpx/writer.h"
 #include "output_file.h"
 #include "sample_scale.h"
@@ -55,14 +56,6 @@ namespace {
 std::string baseName(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A field's text with a terminator, since a full field has none.
-template <size_t N>
-std::string fieldText(const char (&field)[N]) {
-    size_t n = 0;
-    while (n < N && field[n] != '\0') ++n;
-    return std::string(field, n);
 }
 
 // The source's samples as the element takes them: integers meeting a
@@ -144,8 +137,9 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
         writer.header.userSize = static_cast<uint32_t>(userBytes);
         std::copy(std::begin(fresh.elements), std::end(fresh.elements), std::begin(writer.header.elements));
         writer.header.recountElements();
-        const std::string date = fieldText(base.creationDate);
-        const std::string creator = fieldText(base.creator);
+        // With a terminator, since a full field has none.
+        const std::string date = dpx::textFieldString(base.creationDate);
+        const std::string creator = dpx::textFieldString(base.creator);
         writer.setFileInformation(name.c_str(), date.c_str(), creator.c_str(), nullptr, nullptr, base.encryptKey,
                                   settings.bigEndian());
         writer.setImageSize(source.width, source.height);

@@ -55,10 +55,7 @@ int runOpen(const OpenArguments& args) {
         if (key.empty()) continue;
         if (key == "shift") options.shift = true;
         else if (key == "ctrl") options.ctrl = true;
-        else {
-            std::cerr << "kestrix-host: unknown key '" << key << "' (shift, ctrl)\n";
-            return kExitUsage;
-        }
+        else usageError("--keys: unknown key '" + key + "' (shift, ctrl)");
     }
     options.tileHeight = args.tileHeight;
     if (!args.revert.empty()) {
