@@ -9,6 +9,7 @@
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 #include "tests/support/dpx_fixture.h"
+#include "tests/support/dpx_oracles.h"
 #include "tests/support/ffmpeg_samples.h"
 #include "tests/support/testing.h"
 
@@ -121,11 +122,8 @@ std::vector<InteropCase> ffmpegCases() {
 INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReads, testing::ValuesIn(ffmpegCases()),
                          [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
 
-// GraphicsMagick's 16-bit raw output, scaled back to the element's precision.
-// It writes raw samples in the byte order of the file it read. It takes
-// 8-bit lines as whole 32-bit words, as the writer lays them. It also holds a
-// DPX alpha channel as opacity, inverting it both when it writes and when it
-// reads: its alpha is compared as the complement.
+// GraphicsMagick's decode at the element's precision. It takes 8-bit lines
+// as whole 32-bit words, as the writer lays them.
 class GraphicsMagickReads : public testing::TestWithParam<InteropCase> {};
 
 TEST_P(GraphicsMagickReads, SampleExact) {
@@ -135,24 +133,10 @@ TEST_P(GraphicsMagickReads, SampleExact) {
     for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
-        const int components = dpx::descriptorComponentCount(c.descriptor);
-        const std::string raw = dir.file("out.raw");
-        const std::string map = components == 3 ? "rgb:" : components == 4 ? "rgba:" : "gray:";
         std::string log;
-        ASSERT_EQ(0, kestrix::test::run(kestrix::test::gm() + " convert " + kestrix::test::shellQuote(path) +
-                                           " -depth 16 " + map + kestrix::test::shellQuote(raw),
-                                       &log))
-            << log;
-        const std::vector<uint8_t> bytes = kestrix::test::readFile(raw);
-        ASSERT_EQ(expected.size() * 2, bytes.size());
-        const uint32_t max = (1u << c.bitDepth) - 1;
-        std::vector<uint32_t> decoded(expected.size());
-        for (size_t i = 0; i < decoded.size(); ++i) {
-            const uint32_t lo = bytes[2 * i + (c.bigEndian ? 1 : 0)], hi = bytes[2 * i + (c.bigEndian ? 0 : 1)];
-            const uint32_t v16 = lo | hi << 8;
-            decoded[i] = (v16 * max + 32767) / 65535;
-            if (components == 4 && i % 4 == 3) decoded[i] = max - decoded[i];
-        }
+        const std::vector<uint32_t> decoded = kestrix::test::graphicsMagickElementSamples(
+            path, c.bitDepth, dpx::descriptorComponentCount(c.descriptor), c.bigEndian, dir.file("out.raw"), &log);
+        ASSERT_EQ(expected.size(), decoded.size()) << log;
         const size_t diff = firstDifference(expected, decoded);
         EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", gm read "
                                            << decoded[diff];
