@@ -9,6 +9,7 @@
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 #include "tests/support/dpx_fixture.h"
+#include "tests/support/ffmpeg_samples.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -77,42 +78,6 @@ std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, con
     return expected;
 }
 
-// ffmpeg's pixel format holding the element's samples unscaled.
-std::string ffmpegFormat(const InteropCase& c) {
-    const int components = dpx::descriptorComponentCount(c.descriptor);
-    switch (c.bitDepth) {
-    case 8: return components == 3 ? "rgb24" : components == 4 ? "rgba" : "gray";
-    case 16: return components == 3 ? "rgb48le" : components == 4 ? "rgba64le" : "gray16le";
-    default: {
-        const std::string bits = std::to_string(c.bitDepth);
-        return (components == 3 ? "gbrp" : components == 4 ? "gbrap" : "gray") + bits + "le";
-    }
-    }
-}
-
-// ffmpeg's decode as samples in file component order (planar G, B, R, A reordered).
-std::vector<uint32_t> ffmpegSamples(const InteropCase& c, uint32_t width, const std::vector<uint8_t>& raw) {
-    const int components = dpx::descriptorComponentCount(c.descriptor);
-    const size_t pixels = size_t(width) * kHeight;
-    const size_t n = pixels * components;
-    std::vector<uint32_t> v(n);
-    const bool wide = c.bitDepth > 8;
-    if (raw.size() != n * (wide ? 2 : 1)) return {};
-    auto at = [&](size_t i) -> uint32_t { return wide ? raw[2 * i] | raw[2 * i + 1] << 8 : raw[i]; };
-    const bool planar = c.bitDepth == 10 || c.bitDepth == 12;
-    for (size_t p = 0; p < pixels; ++p) {
-        for (int k = 0; k < components; ++k) {
-            if (!planar || components == 1) {
-                v[p * components + k] = at(p * components + k);
-            } else {
-                static const int plane[4] = {2, 0, 1, 3};  // R, G, B, A from planes G, B, R, A
-                v[p * components + k] = at(plane[k] * pixels + p);
-            }
-        }
-    }
-    return v;
-}
-
 size_t firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i]) return i;
@@ -130,9 +95,12 @@ TEST_P(FfmpegReads, SampleExact) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
         std::string log;
-        const std::vector<uint8_t> raw = kestrix::test::ffmpegDecode(path, ffmpegFormat(c), &log);
+        const int components = dpx::descriptorComponentCount(c.descriptor);
+        const std::vector<uint8_t> raw =
+            kestrix::test::ffmpegDecode(path, kestrix::test::ffmpegSampleFormat(c.bitDepth, components), &log);
         ASSERT_FALSE(raw.empty()) << log;
-        const std::vector<uint32_t> decoded = ffmpegSamples(c, width, raw);
+        const std::vector<uint32_t> decoded =
+            kestrix::test::ffmpegSamples(c.bitDepth, components, size_t(width) * kHeight, raw);
         ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
         const size_t diff = firstDifference(expected, decoded);
         EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
