@@ -5,22 +5,22 @@
 //   kestrix-demo summary JSON...  prints one line per kestrix-host report
 //   kestrix-demo chart FILE.png   writes the demo chart, the picture the exporters render
 //   kestrix-demo premiere-summary EXPORT.json IMPORT.json...
-//                                 prints the Premiere Pro export and the imports of its frames
+//                                 the Premiere Pro export and its frames imported (premiere_demo.h)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "dpx/code_lists.h"
-#include "hosts/common/png_file.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
+#include "hosts/common/png_file.h"
+#include "premiere_demo.h"
 #include "sdk/photoshop/pi_image_modes.h"
 
 namespace {
@@ -166,62 +166,6 @@ int chart(const std::string& path) {
     return 0;
 }
 
-// ---- Premiere Pro ----
-
-bool readReport(const std::string& file, nlohmann::json& j) {
-    std::ifstream in(file);
-    try {
-        in >> j;
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
-
-std::string textOr(const nlohmann::json& v, const char* none) { return v.is_string() ? v.get<std::string>() : none; }
-
-// The export's settings and files, then one line per frame imported back.
-int premiereSummary(const std::string& exportFile, const std::vector<std::string>& importFiles) {
-    nlohmann::json e;
-    if (!readReport(exportFile, e)) {
-        std::printf("%s (no report)\n", exportFile.c_str());
-        return 1;
-    }
-    int failures = e.value("exported", false) ? 0 : 1;
-    const nlohmann::json& summary = e["summary"];
-    std::printf("export: %s | %s | %lld kbit/s, %zu frames %s\n", textOr(summary["video"], "").c_str(),
-                textOr(summary["bitrate"], "").c_str(), e["outputSettings"].value("bitrate", 0LL), e["files"].size(),
-                failures ? "FAILED" : "exported");
-    std::map<std::string, std::string> writtenCodes;
-    for (const auto& f : e["files"]) writtenCodes[baseName(f.value("path", ""))] = textOr(f["timeCode"], "-");
-
-    std::printf("%-22s %-12s %9s %-6s %5s %5s %-12s %-10s %-34s %s\n", "frame", "written", "size", "format", "depth",
-                "alpha", "orgtime", "rate", "analysis", "result");
-    for (const std::string& file : importFiles) {
-        nlohmann::json j;
-        if (!readReport(file, j)) {
-            std::printf("%-22s (no report)\n", file.c_str());
-            ++failures;
-            continue;
-        }
-        const std::string frame = baseName(j.value("file", file));
-        const nlohmann::json& info = j["info"];
-        const nlohmann::json& time = j["timeInfo"];
-        const bool ok = j.value("imported", false);
-        failures += !ok;
-        const std::string size = std::to_string(info.value("imageWidth", 0)) + "x" + std::to_string(info.value("imageHeight", 0));
-        const std::string rate = std::to_string(time.value("orgScale", 0)) + "/" + std::to_string(time.value("orgSampleSize", 0));
-        std::printf("%-22s %-12s %9s %-6s %5d %5s %-12s %-10s %-34s %s\n", frame.c_str(),
-                    writtenCodes.count(frame) ? writtenCodes[frame].c_str() : "-", size.c_str(),
-                    textOr(info["subType"], "-").c_str(), info.value("depth", 0), info.value("alphaType", 0) == 1 ? "yes" : "no",
-                    textOr(time["orgtime"], "-").c_str(), rate.c_str(), textOr(j["analysis"], "-").c_str(),
-                    ok ? "imported" : "FAILED");
-    }
-    return failures ? 1 : 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -230,7 +174,7 @@ int main(int argc, char** argv) {
     if (command == "summary" && argc >= 3) return summary(std::vector<std::string>(argv + 2, argv + argc));
     if (command == "chart" && argc == 3) return chart(argv[2]);
     if (command == "premiere-summary" && argc >= 3)
-        return premiereSummary(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+        return kestrix::demo::premiereSummary(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     std::cerr << "usage: kestrix-demo samples DIR | kestrix-demo summary REPORT.json... | kestrix-demo chart FILE.png"
                  " | kestrix-demo premiere-summary EXPORT.json IMPORT.json...\n";
     return 2;
