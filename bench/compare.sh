@@ -2,7 +2,7 @@
 # Times kestrix-dpx against ffmpeg (and decoding against plain reads of the
 # same files), in one run, on 4096 x 3112 RGB frames.
 #
-#   bench/compare.sh [section...]    sections: decode encode (default: all)
+#   bench/compare.sh [section...]    sections: decode encode premiere (default: all)
 #
 # BUILD names the build folder (default build/release); DIR the folder the
 # frames are written to (default /dev/shm when present, else /tmp), the same
@@ -146,9 +146,92 @@ section_encode() {
   echo "($same)"
 }
 
+# --- premiere --------------------------------------------------------------
+
+# The mean seconds of `command` over $repeat runs.
+mean_seconds() {
+  local start end
+  start=$(now_ns)
+  for _ in $(seq $repeat); do "$@" >/dev/null; done
+  end=$(now_ns)
+  awk -v a="$start" -v b="$end" -v n=$repeat 'BEGIN { printf "%.4f", (b - a) / 1e9 / n }'
+}
+
+# premiere_bench NAME CSV [VAR=VALUE...]: runs one benchmark of
+# kestrix_premiere_bench into a CSV file, with the variables given.
+premiere_bench() {
+  local name="$1" csv="$2"
+  shift 2
+  env KESTRIX_PREMIERE_IMPORT="$premiere_frame" TMPDIR="$work" "$@" "$build/bench/kestrix_premiere_bench" \
+    --benchmark_filter="^$name/" --benchmark_min_time=2 --benchmark_format=csv >"$csv" 2>/dev/null
+}
+
+# premiere_value CSV COLUMN: a value of the benchmark in the CSV file, in
+# seconds when it is a time or a *_ms counter.
+# premiere_part LABEL SECONDS WHOLE: a part of a call, as a share of it.
+premiere_part() {
+  printf "  %-50s %8.3f s  %5.1f %% of the call\n" "$1" "$2" "$(awk -v a="$2" -v b="$3" 'BEGIN { print 100 * a / b }')"
+}
+
+premiere_value() {
+  awk -F, -v col="$2" '
+    NR == 1 { for (i = 1; i <= NF; i++) { gsub(/"/, "", $i); at[$i] = i } next }
+    NR == 2 { v = $(at[col]); if (col == "real_time" || col ~ /_ms$/) v /= 1000; printf "%.4f", v; exit }
+  ' "$1"
+}
+
+section_premiere() {
+  local bench="$build/bench/kestrix_premiere_bench"
+  [ -x "$bench" ] || { echo "no $bench: build the release preset first" >&2; return 1; }
+  echo "== premiere: ${width}x${height} RGB through Kestrix.prm in the simulated Premiere Pro, $procs processors, files in $dir"
+  local raw; premiere_frame=$(make_frame premiere-10bit-filledA-be gbrp10be)
+  raw="$work/premiere-bgra64le.raw"
+  head -c $((width * height * 8)) /dev/urandom >"$raw"
+
+  local t_dec t_enc
+  t_dec=$(mean_seconds ffmpeg -nostdin -loglevel error -i "$premiere_frame" -f rawvideo -pix_fmt bgra64le -y /dev/null)
+  t_enc=$(mean_seconds ffmpeg -nostdin -loglevel error -f rawvideo -pix_fmt bgra64le -s ${width}x${height} -i "$raw" \
+            -pix_fmt gbrp10be -y "$work/premiere-ffmpeg.dpx")
+  # The plug-in in the host as it is (fresh memory for every block), then in a
+  # host whose allocator keeps freed memory for reuse, as a long-running one does.
+  local reuse=(GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967295) b
+  for b in importFrame hostDecodeBuffer exportFrame; do
+    premiere_bench "$b" "$work/$b.csv"
+    premiere_bench "$b" "$work/$b-reuse.csv" "${reuse[@]}"
+  done
+
+  local imp frame buffer own
+  imp=$(premiere_value "$work/importFrame.csv" real_time)
+  frame=$(premiere_value "$work/importFrame.csv" host_frame_ms)
+  buffer=$(premiere_value "$work/hostDecodeBuffer.csv" real_time)
+  own=$(awk -v a="$imp" -v b="$frame" -v c="$buffer" 'BEGIN { printf "%.4f", a - b - c }')
+  echo " import: 10-bit filled A, big-endian, into 'Bgra' (a frame; ffmpeg: mean of $repeat processes)"
+  row "ffmpeg -i F -f rawvideo -pix_fmt bgra64le /dev/null" "$t_dec" "ffmpeg" "$t_dec"
+  row "imGetSourceVideo, pool at $(premiere_value "$work/importFrame.csv" threads | cut -d. -f1) threads" "$imp" \
+    "faster than ffmpeg (target 5x)" "$t_dec"
+  premiere_part "  the host's CreatePPix, in the call" "$frame" "$imp"
+  premiere_part "  the host's newPtr of the buffer (timed alone)" "$buffer" "$imp"
+  row "  the plug-in's own work (the rest)" "$own" "faster than ffmpeg" "$t_dec"
+  row "imGetSourceVideo, the host reusing freed memory" "$(premiere_value "$work/importFrame-reuse.csv" real_time)" \
+    "faster than ffmpeg" "$t_dec"
+
+  local exp newptr
+  exp=$(premiere_value "$work/exportFrame.csv" real_time)
+  newptr=$(premiere_value "$work/exportFrame.csv" host_buffer_ms)
+  echo " export: a rendered 16-bit frame as 10-bit filled A, big-endian (a frame; ffmpeg: mean of $repeat processes)"
+  row "ffmpeg -f rawvideo -i F -pix_fmt gbrp10be out.dpx" "$t_enc" "ffmpeg" "$t_enc"
+  row "exSelExport, the host's render left out" "$exp" "faster than ffmpeg (target 3x)" "$t_enc"
+  premiere_part "  the Memory Manager Suite's NewPtr, in the call" "$newptr" "$exp"
+  row "  the plug-in's own work (the rest)" "$(awk -v a="$exp" -v b="$newptr" 'BEGIN { printf "%.4f", a - b }')" \
+    "faster than ffmpeg" "$t_enc"
+  row "exSelExport, the host reusing freed memory" "$(premiere_value "$work/exportFrame-reuse.csv" real_time)" \
+    "faster than ffmpeg" "$t_enc"
+  echo "  (the host's render, left out above: $(premiere_value "$work/exportFrame.csv" render_ms) s a frame)"
+}
+
 # --- run -------------------------------------------------------------------
 
-SECTIONS=(decode encode)
+SECTIONS=(decode encode premiere)
 [ $# -eq 0 ] || SECTIONS=("$@")
 for s in "${SECTIONS[@]}"; do
   "section_$s"

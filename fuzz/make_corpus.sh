@@ -60,3 +60,9 @@ ps_out="$here/corpus/photoshop"
 mkdir -p "$ps_out"
 rm -f "$ps_out"/*.dpx
 "${KESTRIX_BUILD:-$here/../build/release}/fuzz/make_photoshop_corpus" "$ps_out"
+
+# So do the Premiere Pro target's.
+pr_out="$here/corpus/premiere"
+mkdir -p "$pr_out"
+rm -f "$pr_out"/*.dpx
+"${KESTRIX_BUILD:-$here/../build/release}/fuzz/make_premiere_corpus" "$pr_out"

@@ -3,6 +3,9 @@
 //
 //   kestrix-demo samples DIR      writes the sample DPX files into DIR
 //   kestrix-demo summary JSON...  prints one line per kestrix-host report
+//   kestrix-demo chart FILE.png   writes the demo chart, the picture the exporters render
+//   kestrix-demo premiere-summary EXPORT.json IMPORT.json...
+//                                 the Premiere Pro export and its frames imported (premiere_demo.h)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -16,6 +19,8 @@
 #include "dpx/code_lists.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
+#include "hosts/common/png_file.h"
+#include "premiere_demo.h"
 #include "sdk/photoshop/pi_image_modes.h"
 
 namespace {
@@ -144,12 +149,33 @@ int summary(const std::vector<std::string>& files) {
     return failures ? 1 : 0;
 }
 
+// ---- the demo chart ----
+
+const Sample kChart = {"chart.png", "demo chart", 640, 360, 51, 16, 0, false};
+
+int chart(const std::string& path) {
+    const std::vector<uint16_t> samples = picture(kChart, 4);
+    kestrix::png::Image image;
+    if (!image.reset(kChart.width, kChart.height, 4, 16)) return 1;
+    for (size_t i = 0; i < samples.size(); ++i) image.setSample(i, samples[i]);
+    std::string error;
+    if (!kestrix::png::write(path, image, &error)) {
+        std::cerr << "kestrix-demo: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "samples" && argc == 3) return samples(argv[2]);
     if (command == "summary" && argc >= 3) return summary(std::vector<std::string>(argv + 2, argv + argc));
-    std::cerr << "usage: kestrix-demo samples DIR | kestrix-demo summary REPORT.json...\n";
+    if (command == "chart" && argc == 3) return chart(argv[2]);
+    if (command == "premiere-summary" && argc >= 3)
+        return kestrix::demo::premiereSummary(argv[2], std::vector<std::string>(argv + 3, argv + argc));
+    std::cerr << "usage: kestrix-demo samples DIR | kestrix-demo summary REPORT.json... | kestrix-demo chart FILE.png"
+                 " | kestrix-demo premiere-summary EXPORT.json IMPORT.json...\n";
     return 2;
 }
