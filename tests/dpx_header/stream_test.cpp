@@ -157,7 +157,7 @@ TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
         PeekOutStream o;
         ASSERT_TRUE(o.open(dir.file("b").c_str()));
         outFd = fileno(o.file());
-        EXPECT_EQ(1u, o.write("q", 1));  // still in the stream's buffer
+        EXPECT_EQ(1u, o.write("q", 1));
     }
     EXPECT_EQ(-1, fcntl(inFd, F_GETFD));
     EXPECT_EQ(-1, fcntl(outFd, F_GETFD));
@@ -168,6 +168,26 @@ TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
         closedFirst.close();
         InStream neverOpened;
     }
+}
+
+// The default output stream keeps no buffer: what a write reports is in the
+// file before any flush or close, and a write the file refuses fails at once
+// instead of at close.
+TEST(DefaultStreams, OutputGoesToTheFileAtOnce) {
+    kestrix::test::TempDir dir;
+    const std::string path = dir.file("o");
+    OutStream out;
+    ASSERT_TRUE(out.open(path.c_str()));
+    EXPECT_EQ(3u, out.write("abc", 3));
+    const std::vector<uint8_t> block(1 << 20, 0x5A);
+    EXPECT_EQ(block.size(), out.write(block.data(), block.size()));
+    EXPECT_EQ(3 + block.size(), kestrix::test::readFile(path).size());
+    out.close();
+
+    OutStream full;
+    ASSERT_TRUE(full.open("/dev/full"));
+    EXPECT_EQ(0u, full.write("abc", 3));
+    full.close();
 }
 
 }  // namespace
