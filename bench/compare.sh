@@ -23,6 +23,7 @@ if [ -z "$dir" ]; then
 fi
 work="$(mktemp -d "$dir/kestrix-compare-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+fs="$(df -T "$work" | awk 'NR == 2 { print $2 }')"
 ff="ffmpeg -nostdin -hide_banner -loglevel error -y"
 width=4096
 height=3112
@@ -78,7 +79,7 @@ raw_frame() {
 # --- decode ----------------------------------------------------------------
 
 section_decode() {
-  echo "== decode: ${width}x${height} RGB, $repeat decodes to uint16 (processes included), $procs processors, files in $dir"
+  echo "== decode: ${width}x${height} RGB, $repeat decodes to uint16 (processes included), $procs processors, files in $dir ($fs)"
 
   local f10 t_ff t_pool t_inline
   f10=$(make_frame 10bit-filledA-be gbrp10be)
@@ -142,7 +143,6 @@ ffmpeg_sequence() {
 
 section_encode() {
   local raw; raw=$(raw_frame)
-  local fs; fs=$(df -T "$work" | awk 'NR == 2 { print $2 }')
   echo "== encode: ${width}x${height} RGB from 16-bit samples to 10-bit filled A big-endian, $repeat frames to $repeat files (frame_0001.dpx ...), processes included, files in $dir ($fs)"
   local t_ff t_seq t_k
   # Each tool starts with nothing of the others' files waiting to be written back.
