@@ -1,8 +1,6 @@
 #include "dpx/writer.h"
 
-#include <algorithm>
 #include <ctime>
-#include <memory>
 
 #include "internal/block_writer.h"
 #include "internal/byte_order.h"
@@ -89,14 +87,14 @@ namespace {
 // an unused element or an index outside 0 to 7, run-length encoding (no
 // encoder exists), a depth without an encoder (refused rather than leaving an
 // element without data), an empty image, or a size past 64 bits.
-bool measureElement(const HeaderRecord& header, int index, ElementFormat& format, uint64_t& lines,
-                    uint64_t& total) {
+bool measureElement(const HeaderRecord& header, int index, ElementFormat& format, uint64_t& total) {
     if (index < 0 || index >= kMaxElements ||
         header.elements[index].descriptor == codeValue(Descriptor::Undefined))
         return false;
     if (header.isRunLengthEncoded(index)) return false;
     if (header.pixelsPerLine == 0 || header.linesPerElement == 0) return false;
     if (!writeFormat(header, index, format)) return false;
+    uint64_t lines;
     return checkedMul(format.stride, header.linesPerElement, lines) &&
            checkedAdd(lines, header.endOfImagePaddingBytes(index), total);
 }
@@ -105,8 +103,8 @@ bool measureElement(const HeaderRecord& header, int index, ElementFormat& format
 
 bool Writer::elementDataSize(int index, uint64_t& bytes) const {
     ElementFormat format;
-    uint64_t lines, total;
-    if (!measureElement(header, index, format, lines, total)) return false;
+    uint64_t total;
+    if (!measureElement(header, index, format, total)) return false;
     bytes = total;
     return true;
 }
@@ -114,8 +112,8 @@ bool Writer::elementDataSize(int index, uint64_t& bytes) const {
 bool Writer::writeElement(int index, const void* data, SampleType type) {
     if (!usable(index) || !data) return false;
     ElementFormat format;
-    uint64_t lines, total;
-    if (!measureElement(header, index, format, lines, total) || !hasLineEncoder(format.storage, type) ||
+    uint64_t total;
+    if (!measureElement(header, index, format, total) || !hasLineEncoder(format.storage, type) ||
         !reserve(total))
         return false;
     if (index == 0) header.imageOffset = fileOffset;
