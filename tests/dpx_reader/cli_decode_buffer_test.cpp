@@ -17,13 +17,11 @@ int decodeTool(const std::string& args, std::string* out = nullptr) {
     return kestrix::test::run(std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx decode " + args, out);
 }
 
+// Lines of 1806 uint16 bytes: the buffer spans its pages unevenly.
 Layout frame(uint8_t depth, uint16_t packing, bool big) {
-    Layout l;
+    Layout l = sized(301, 41, big);
     l.bitDepth = depth;
     l.packing = packing;
-    l.width = 301;  // lines of 1806 uint16 bytes: the buffer spans pages unevenly
-    l.height = 41;
-    l.bigEndian = big;
     return l;
 }
 
