@@ -15,6 +15,7 @@ TEST(DefaultStreams, WriteThenReadBack) {
     OutStream out;
     ASSERT_TRUE(out.open(path.c_str()));
     EXPECT_EQ(5u, out.write("hello", 5));
+    EXPECT_EQ(5u, kestrix::test::readFile(path).size()) << "in the file at once, before any flush or close";
     EXPECT_TRUE(out.seek(0, FromStart));
     EXPECT_EQ(1u, out.write("j", 1));
     out.close();
@@ -170,20 +171,9 @@ TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
     }
 }
 
-// The default output stream keeps no buffer: what a write reports is in the
-// file before any flush or close, and a write the file refuses fails at once
-// instead of at close.
-TEST(DefaultStreams, OutputGoesToTheFileAtOnce) {
-    kestrix::test::TempDir dir;
-    const std::string path = dir.file("o");
-    OutStream out;
-    ASSERT_TRUE(out.open(path.c_str()));
-    EXPECT_EQ(3u, out.write("abc", 3));
-    const std::vector<uint8_t> block(1 << 20, 0x5A);
-    EXPECT_EQ(block.size(), out.write(block.data(), block.size()));
-    EXPECT_EQ(3 + block.size(), kestrix::test::readFile(path).size());
-    out.close();
-
+// A write the file refuses fails at once, not later at close: the default
+// output stream keeps no buffer.
+TEST(DefaultStreams, RefusedWriteFailsAtOnce) {
     OutStream full;
     ASSERT_TRUE(full.open("/dev/full"));
     EXPECT_EQ(0u, full.write("abc", 3));
