@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "dpx/task_sync.h"
+
 namespace kestrix::dpx_cli {
 
 namespace {
@@ -47,11 +49,16 @@ void FrameBuffer::touchPages() {
     const size_t page = pageSize();
     const size_t pages = size_ / page;
     const size_t share = (pages + static_cast<size_t>(workers) - 1) / static_cast<size_t>(workers);
-    IlmThread::TaskGroup group;
-    for (size_t first = 0; first < pages; first += share) {
-        unsigned char* begin = bytes_.get() + first * page;
-        pool.addTask(new TouchTask(&group, begin, begin + std::min(share, pages - first) * page, page));
-    }
+    uintptr_t token;
+    {
+        IlmThread::TaskGroup group;
+        token = reinterpret_cast<uintptr_t>(&group);
+        for (size_t first = 0; first < pages; first += share) {
+            unsigned char* begin = bytes_.get() + first * page;
+            pool.addTask(new TouchTask(&group, begin, begin + std::min(share, pages - first) * page, page));
+        }
+    }  // waits for every share
+    dpx::groupFinished(token);
 }
 
 }  // namespace kestrix::dpx_cli
