@@ -23,6 +23,7 @@ if [ -z "$dir" ]; then
 fi
 work="$(mktemp -d "$dir/kestrix-compare-XXXXXX")"
 trap 'rm -rf "$work"' EXIT
+fs="$(df -T "$work" | awk 'NR == 2 { print $2 }')"
 ff="ffmpeg -nostdin -hide_banner -loglevel error -y"
 width=4096
 height=3112
@@ -78,7 +79,7 @@ raw_frame() {
 # --- decode ----------------------------------------------------------------
 
 section_decode() {
-  echo "== decode: ${width}x${height} RGB, $repeat decodes to uint16 (processes included), $procs processors, files in $dir"
+  echo "== decode: ${width}x${height} RGB, $repeat decodes to uint16 (processes included), $procs processors, files in $dir ($fs)"
 
   local f10 t_ff t_pool t_inline
   f10=$(make_frame 10bit-filledA-be gbrp10be)
@@ -117,33 +118,54 @@ section_decode() {
 
 # --- encode ----------------------------------------------------------------
 
+# encode_frames TOOL FOLDER: ten processes, each writing one frame of the
+# sequence FOLDER/frame_0001.dpx ... from the raw frame, as a render does.
+encode_frames() {
+  local i name
+  mkdir -p "$2"
+  for ((i = 1; i <= repeat; i++)); do
+    name=$(printf "%s/frame_%04d.dpx" "$2" "$i")
+    if [ "$1" = kestrix ]; then
+      "$tool" encode "$raw" "$name" --bits 10 --packing a --endian big --width $width --height $height \
+        --descriptor 50 --type uint16
+    else
+      $ff -f rawvideo -pix_fmt rgb48le -s ${width}x${height} -i "$raw" -pix_fmt gbrp10be "$name"
+    fi
+  done
+}
+
+# The same sequence from one ffmpeg process that reads the frame ten times.
+ffmpeg_sequence() {
+  mkdir -p "$1"
+  $ff -f rawvideo -pix_fmt rgb48le -s ${width}x${height} -stream_loop $((repeat - 1)) -i "$raw" \
+    -pix_fmt gbrp10be -frames:v $repeat "$1/frame_%04d.dpx"
+}
+
 section_encode() {
   local raw; raw=$(raw_frame)
-  echo "== encode: ${width}x${height} RGB from 16-bit samples to 10-bit filled A big-endian, $repeat times, files in $dir"
-  local line
-  line=$("$tool" encode "$raw" "$work/k.dpx" --bits 10 --packing a --endian big --width $width --height $height \
-           --descriptor 50 --type uint16 --repeat $repeat)
-  local kestrix_ms; kestrix_ms=$(echo "$line" | sed -n 's/.*mean \([0-9.]*\) ms.*/\1/p')
-
-  local start end
-  start=$(now_ns)
-  for _ in $(seq $repeat); do
-    ffmpeg -nostdin -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgb48le -s ${width}x${height} -i "$raw" \
-      -pix_fmt gbrp10be "$work/f.dpx"
-  done
-  end=$(now_ns)
-  local ffmpeg_ms; ffmpeg_ms=$(awk -v a="$start" -v b="$end" -v n=$repeat 'BEGIN { printf "%.2f", (b - a) / 1e6 / n }')
+  echo "== encode: ${width}x${height} RGB from 16-bit samples to 10-bit filled A big-endian, $repeat frames to $repeat files (frame_0001.dpx ...), processes included, files in $dir ($fs)"
+  local t_ff t_seq t_k
+  # Each tool starts with nothing of the others' files waiting to be written back.
+  sync
+  t_ff=$(seconds encode_frames ffmpeg "$work/ffmpeg")
+  sync
+  t_seq=$(seconds ffmpeg_sequence "$work/ffmpeg-sequence")
+  rm -rf "$work/ffmpeg-sequence"
+  sync
+  t_k=$(seconds encode_frames kestrix "$work/kestrix")
 
   # Both tools must have written the same image data (ffmpeg's header is 1664 bytes).
-  if cmp -s <(tail -c +2049 "$work/k.dpx") <(tail -c +1665 "$work/f.dpx"); then
-    local same="identical image data"
-  else
-    local same="IMAGE DATA DIFFERS"
-  fi
-  printf "kestrix-dpx encode   %8.2f ms/frame\n" "$kestrix_ms"
-  printf "ffmpeg               %8.2f ms/frame\n" "$ffmpeg_ms"
-  awk -v k="$kestrix_ms" -v f="$ffmpeg_ms" 'BEGIN { printf "speed-up             %8.2fx\n", f / k }'
-  echo "($same)"
+  local same="identical image data" i name
+  for ((i = 1; i <= repeat; i++)); do
+    name=$(printf "frame_%04d.dpx" "$i")
+    cmp -s <(tail -c +2049 "$work/kestrix/$name") <(tail -c +1665 "$work/ffmpeg/$name") || same="IMAGE DATA DIFFERS in $name"
+  done
+  rm -rf "$work/kestrix" "$work/ffmpeg"
+  row "ffmpeg ... -i F.raw frame_N.dpx, $repeat processes" "$t_ff" "ffmpeg" "$t_ff"
+  row "ffmpeg ... -stream_loop $((repeat - 1)) -i F.raw frame_%04d.dpx" "$t_seq" "ffmpeg" "$t_ff"
+  row "kestrix-dpx encode F.raw frame_N.dpx, $repeat processes" "$t_k" "faster than ffmpeg (target 4x)" "$t_ff"
+  row "  the same against ffmpeg's one process" "$t_k" "faster than ffmpeg's sequence" "$t_seq"
+  echo "  ($same)"
 }
 
 # --- premiere --------------------------------------------------------------

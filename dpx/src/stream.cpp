@@ -56,9 +56,13 @@ OutStream::OutStream() : fp(nullptr) {}
 
 OutStream::~OutStream() { OutStream::close(); }
 
+// Unbuffered: the writer hands over whole blocks, which go to the file as
+// they are, with no copy through a stdio buffer, and a failed write shows at
+// once rather than at close.
 bool OutStream::open(const char* path) {
     if (fp) close();
     fp = std::fopen(path, "wb");
+    if (fp) std::setvbuf(fp, nullptr, _IONBF, 0);
     return fp != nullptr;
 }
 

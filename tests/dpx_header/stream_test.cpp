@@ -15,6 +15,7 @@ TEST(DefaultStreams, WriteThenReadBack) {
     OutStream out;
     ASSERT_TRUE(out.open(path.c_str()));
     EXPECT_EQ(5u, out.write("hello", 5));
+    EXPECT_EQ(5u, kestrix::test::readFile(path).size()) << "in the file at once, before any flush or close";
     EXPECT_TRUE(out.seek(0, FromStart));
     EXPECT_EQ(1u, out.write("j", 1));
     out.close();
@@ -157,7 +158,7 @@ TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
         PeekOutStream o;
         ASSERT_TRUE(o.open(dir.file("b").c_str()));
         outFd = fileno(o.file());
-        EXPECT_EQ(1u, o.write("q", 1));  // still in the stream's buffer
+        EXPECT_EQ(1u, o.write("q", 1));
     }
     EXPECT_EQ(-1, fcntl(inFd, F_GETFD));
     EXPECT_EQ(-1, fcntl(outFd, F_GETFD));
@@ -168,6 +169,15 @@ TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
         closedFirst.close();
         InStream neverOpened;
     }
+}
+
+// A write the file refuses fails at once, not later at close: the default
+// output stream keeps no buffer.
+TEST(DefaultStreams, RefusedWriteFailsAtOnce) {
+    OutStream full;
+    ASSERT_TRUE(full.open("/dev/full"));
+    EXPECT_EQ(0u, full.write("abc", 3));
+    full.close();
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ class OutStream {
 public:
     OutStream();
     virtual ~OutStream();                                       // closes a file open() opened
-    virtual bool open(const char* path);                        // mode "wb"
+    virtual bool open(const char* path);                        // mode "wb", unbuffered
     virtual void close();
     virtual size_t write(const void* data, size_t bytes);       // bytes actually written
     virtual bool seek(int32_t offset, SeekOrigin origin);
