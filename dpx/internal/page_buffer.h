@@ -28,9 +28,10 @@ inline PageBuffer newPageBuffer(size_t bytes) {
 // The kernel copies from the page cache at a third of its speed when the
 // destination address less the file position, modulo a page, is 1 to 31: then
 // the bytes start 64 bytes in (which keeps every unit aligned), else at 0.
+constexpr size_t kReadPlacementMax = 64;
 constexpr size_t readPlacement(uint64_t position) {
     const uint64_t skew = (kPageBytes - position % kPageBytes) % kPageBytes;
-    return skew >= 1 && skew <= 31 ? 64 : 0;
+    return skew >= 1 && skew <= 31 ? kReadPlacementMax : 0;
 }
 
 }  // namespace dpx

@@ -5,7 +5,6 @@
 #include "internal/guard.h"
 
 #include <IlmThreadPool.h>
-#include <IlmThreadSemaphore.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -111,7 +110,9 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
     const bool swap = header.requiresByteSwap();
     const BandPlan plan = planBands(fetch, rows, IlmThread::ThreadPool::globalThreadPool().numThreads());
     const uint64_t dataStart = header.elements[element].dataOffset;
-    IlmThread::Semaphore free(plan.inFlight);  // outlives the group: its tasks post it
+    const size_t stride = static_cast<size_t>(fetch.stride);
+    // Outlives the group: its tasks give their buffers back.
+    BandBuffers buffers(plan.inFlight, bandBytes(plan.rows, stride, fetch.bytes));
     bool complete = true;
     uintptr_t token;  // names the group after its wait
     {
@@ -124,8 +125,7 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
                 break;
             }
             const int32_t n = std::min(plan.rows, rows - r);
-            RowBand band = newRowBand(takeSlot(free), dataStart + offset, r, n,
-                                      static_cast<size_t>(fetch.stride), fetch.bytes);
+            RowBand band = newRowBand(buffers, dataStart + offset, r, n, stride, fetch.bytes);
             const int32_t fetched = fetchBand(header, stream, element, fetch, band);
             if (fetched < n) complete = false;
             if (fetched == 0) break;
