@@ -14,6 +14,7 @@
 #include "dpx/checked_math.h"
 #include "internal/element_read_stream.h"
 #include "dpx/header_record.h"
+#include "internal/data_start.h"
 #include "internal/row_band.h"
 #include "internal/row_task.h"
 #include "internal/task_sync.h"
@@ -109,7 +110,7 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
                     const RowFetch& fetch, MAKE makeTask) {
     const bool swap = header.requiresByteSwap();
     const BandPlan plan = planBands(fetch, rows, IlmThread::ThreadPool::globalThreadPool().numThreads());
-    const uint64_t dataStart = header.elements[element].dataOffset;
+    const uint64_t start = dataStart(header, element);
     const size_t stride = static_cast<size_t>(fetch.stride);
     // Outlives the group: its tasks give their buffers back.
     BandBuffers buffers(plan.inFlight, bandBytes(plan.rows, stride, fetch.bytes));
@@ -125,7 +126,7 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
                 break;
             }
             const int32_t n = std::min(plan.rows, rows - r);
-            RowBand band = newRowBand(buffers, dataStart + offset, r, n, stride, fetch.bytes);
+            RowBand band = newRowBand(buffers, start + offset, r, n, stride, fetch.bytes);
             const int32_t fetched = fetchBand(header, stream, element, fetch, band);
             if (fetched < n) complete = false;
             if (fetched == 0) break;
