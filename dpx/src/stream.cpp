@@ -17,9 +17,11 @@ int whenceOf(SeekOrigin origin) {
 }
 
 // Reads of at least this many bytes go from the file straight into the
-// caller's memory: a band of rows, a whole frame. Smaller ones (the header,
-// single rows of small images) are served from the C library's buffer.
-constexpr size_t kDirectReadBytes = 16 * 1024;
+// caller's memory with one system call: rows, bands of rows, whole frames.
+// The C library would pass them through its buffer of this size anyway, in
+// two calls; smaller ones (the header, rows of small images) are served from
+// that buffer.
+constexpr size_t kDirectReadBytes = 4096;
 
 bool regularFile(FILE* fp) {
     struct stat st;
