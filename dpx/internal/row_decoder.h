@@ -39,10 +39,11 @@ inline bool rowOffset(const RowFetch& fetch, int32_t r, uint32_t& offset) {
     return true;
 }
 
-// A band is read with one fetch of about this many bytes. Measured on 4K
-// frames (bench/README.md): fewer bytes cost system calls, more cost the
-// workers waiting for their first band.
-constexpr uint64_t kBandBytes = 256 * 1024;
+// A band is read with one fetch of about this many bytes (64 lines of a 4K
+// 10-bit frame). Measured on 4K frames (bench/README.md): smaller bands cost
+// more hand-offs to the workers, which on a loaded machine each cost a
+// wake-up; larger ones leave the last band longer on one worker.
+constexpr uint64_t kBandBytes = 1024 * 1024;
 
 // How a region's rows are grouped: rows per band, and how many bands may be
 // in flight (fetched and not yet decoded) at once.
@@ -51,12 +52,12 @@ struct BandPlan {
     unsigned inFlight;
 };
 
-// With `workers` threads in the pool: at most twice as many bands in flight as
-// workers, and two more, so that the reading thread stays ahead of them but
-// never holds much more than they can take; one without workers, where each
-// band is decoded as it is queued.
+// With `workers` threads in the pool: one band for each and two waiting, so
+// that the reading thread stays ahead of them but never holds much more than
+// they can take; one without workers, where each band is decoded as it is
+// queued.
 constexpr unsigned bandsInFlight(int workers) {
-    return workers > 0 ? 2u * static_cast<unsigned>(workers) + 2u : 1u;
+    return workers > 0 ? static_cast<unsigned>(workers) + 2u : 1u;
 }
 
 // Rows are banded when the bytes between them are no more than the rows'

@@ -173,8 +173,8 @@ TEST(ReaderMemory, BandsInFlightStayBounded) {
     Layout l;
     l.bitDepth = 10;
     l.packing = 1;
-    l.width = 1024;  // 4096 bytes a line
-    l.height = 2000;
+    l.width = 1024;  // 4096 bytes a line: 256 lines a band
+    l.height = 2400;
     l.bigEndian = true;
     const auto samples = randomSamples(l, 21);
     const auto bytes = file(l, samples);
@@ -193,7 +193,7 @@ TEST(ReaderMemory, BandsInFlightStayBounded) {
         if (provider) {
             // The reading ran ahead of the workers, over many more bands.
             EXPECT_GT(peak, threads);
-            EXPECT_GT(provider->queued.load(), 3 * static_cast<int>(dpx::bandsInFlight(threads)));
+            EXPECT_GT(provider->queued.load(), 2 * static_cast<int>(dpx::bandsInFlight(threads)));
         } else {
             EXPECT_EQ(peak, 1);
         }

@@ -67,10 +67,11 @@ CountingProvider& countingPool() {
 }  // namespace
 
 // A task per band of region rows on the converting routes, none for plain
-// rows: rows are banded by bytes, one row a task where the bytes between rows
-// outweigh the rows' own or padding would misalign their units. Byte-swap
-// chunks of 256 KiB on the whole-rows route, and no chunk where there is
-// nothing to swap. Whatever the grouping, the samples are the file's.
+// rows: rows are banded by bytes (1 MiB a band), one row a task where the
+// bytes between rows outweigh the rows' own or padding would misalign their
+// units. Byte-swap chunks of 256 KiB on the whole-rows route, and no chunk
+// where there is nothing to swap. Whatever the grouping, the samples are the
+// file's.
 TEST(ReaderTasks, QueuedPerDecode) {
     using Band = CountingProvider::Band;
     struct Case {
@@ -98,10 +99,10 @@ TEST(ReaderTasks, QueuedPerDecode) {
         {"10-bit one row", 50, 10, 1, 67, 9, true, 0, SampleType::UInt16, {3, 4, 60, 4}, {{0, 1}}, {}},
         {"16-bit converted rows", 50, 16, 0, 67, 9, true, 0, SampleType::UInt8, {0, 2, 66, 8},
          {{0, 7}}, {}},
-        {"16-bit rows of 6000 bytes: 43 to a band", 50, 16, 0, 1000, 100, true, 0, SampleType::UInt8,
-         {0, 0, 999, 99}, {{0, 43}, {43, 43}, {86, 14}}, {}},
-        {"10-bit rows of 4096 bytes: 64 to a band", 50, 10, 1, 1024, 200, false, 0,
-         SampleType::UInt16, {0, 0, 1023, 199}, {{0, 64}, {64, 64}, {128, 64}, {192, 8}}, {}},
+        {"16-bit rows of 6000 bytes: 174 to a band", 50, 16, 0, 1000, 400, true, 0, SampleType::UInt8,
+         {0, 0, 999, 399}, {{0, 174}, {174, 174}, {348, 52}}, {}},
+        {"10-bit rows of 4096 bytes: 256 to a band", 50, 10, 1, 1024, 600, false, 0,
+         SampleType::UInt16, {0, 10, 1023, 599}, {{0, 256}, {256, 256}, {512, 78}}, {}},
         {"12-bit packed, a region inside the lines", 50, 12, 0, 300, 40, true, 0, SampleType::UInt8,
          {5, 3, 290, 38}, {{0, 36}}, {}},
         {"narrow region of wide lines: a row a task", 50, 16, 0, 1000, 9, false, 0,
