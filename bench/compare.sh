@@ -89,7 +89,7 @@ section_decode() {
   echo " 10-bit filled A, big-endian"
   row "ffmpeg -loop 1 -i F -frames:v $repeat -f null -" "$t_ff" "ffmpeg" "$t_ff"
   row "kestrix-dpx decode F --repeat $repeat" "$t_pool" "faster than ffmpeg (target 10x)" "$t_ff"
-  row "kestrix-dpx decode F --repeat $repeat --threads 0" "$t_inline" "faster than ffmpeg (target 2x)" "$t_ff"
+  row "kestrix-dpx decode F --repeat $repeat --threads 0" "$t_inline" "faster than ffmpeg (target 3x)" "$t_ff"
 
   local f16 t_read t_le t_le_mean t_le_ff
   f16=$(make_frame 16bit-le rgb48le)
