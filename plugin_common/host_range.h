@@ -10,9 +10,10 @@ constexpr uint16_t toHost16(uint16_t v) {
     return v <= 32768 ? uint16_t(v >> 1) : uint16_t(((v - 1) >> 1) + 1);
 }
 
-// 0..32768 back onto 0..65535; the inverse of toHost16 on its image.
+// 0..32768 back onto 0..65535; the inverse of toHost16 on its image. Values
+// past the host's range saturate at 65535.
 constexpr uint16_t fromHost16(uint16_t v) {
-    return v <= 16384 ? uint16_t(2 * v) : uint16_t(2 * v - 1);
+    return v <= 16384 ? uint16_t(2 * v) : v <= 32768 ? uint16_t(2 * v - 1) : uint16_t(65535);
 }
 
 }  // namespace kestrix::plugin

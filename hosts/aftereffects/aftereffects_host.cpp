@@ -493,6 +493,37 @@ A_Err AfterEffectsHost::drawSparseFrame(InSpec& in, const DrawRequest& request, 
     return result;
 }
 
+std::vector<A_Err> AfterEffectsHost::drawConcurrently(const std::vector<InSpec*>& specs, const DrawRequest& request,
+                                                      std::vector<WorldImage>& frames) {
+    for (const InSpec* in : specs) requireLive(in->disposed);
+    std::vector<A_Err> results(specs.size(), kNotCalled);
+    frames.assign(specs.size(), WorldImage{});
+    callEntry(8, [&](const AEIO_FunctionBlock4& f, AEIO_BasicData* basic) {
+        auto draw = [&](size_t i) {
+            InSpec& in = *specs[i];
+            const A_long width = request.width > 0 ? request.width : in.width.value_or(0);
+            const A_long height = request.height > 0 ? request.height : in.height.value_or(0);
+            PF_EffectWorld world = worldSuites_->makeHostWorld(width, height, request.depth);
+            AEIO_DrawSparseFramePB pb{};
+            pb.qual = PF_Quality_HI;
+            pb.tr = {0, 1};
+            AEIO_BasicData own = *basic;
+            AEIO_DrawingFlags flags = AEIO_DFlags_NONE;
+            results[i] = f.AEIO_DrawSparseFrame(&own, SpecSuites::handleOf(in), &pb, &world, &flags);
+            frames[i] = WorldImage::fromWorld(world, request.depth);
+            worldSuites_->releaseHostWorld(world);
+        };
+        std::vector<std::thread> threads;
+        for (size_t i = 1; i < specs.size(); ++i) threads.emplace_back(draw, i);
+        if (!specs.empty()) draw(0);
+        for (std::thread& t : threads) t.join();
+        for (const A_Err r : results)
+            if (r != A_Err_NONE) return r;
+        return A_Err(A_Err_NONE);
+    });
+    return results;
+}
+
 A_Err AfterEffectsHost::seqOptionsDialog(InSpec& in, std::optional<bool>* userInteracted) {
     requireLive(in.disposed);
     A_Boolean answer = kUnwritten;

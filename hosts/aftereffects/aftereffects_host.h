@@ -224,6 +224,11 @@ public:
     // A handle holding `flat` (null when unset) for the call, freed by the host after.
     A_Err inflateOptions(InSpec& in, const std::optional<std::vector<uint8_t>>& flat);
     A_Err drawSparseFrame(InSpec& in, const DrawRequest& request, WorldImage& frame, DrawStats* stats = nullptr);
+    // Draws each in-spec into a world of its own, all at once, each on a thread of
+    // its own (as a host rendering several frames in parallel does), in one
+    // recorded call; no interrupt functions. Results and frames in the order of `specs`.
+    std::vector<A_Err> drawConcurrently(const std::vector<InSpec*>& specs, const DrawRequest& request,
+                                        std::vector<WorldImage>& frames);
     // Out-flags the module may leave alone come back unset when it did not write them.
     A_Err seqOptionsDialog(InSpec& in, std::optional<bool>* userInteracted = nullptr);
     A_Err disposeInSpec(InSpec& in);

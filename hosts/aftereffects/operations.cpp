@@ -112,6 +112,7 @@ ExportReport AfterEffectsHost::exportFrames(const ExportOptions& options) {
     // An output module the host sets up; without its options it takes no frames.
     auto newOutput = [&](A_short depth, const std::optional<std::vector<uint8_t>>& earlier) -> OutSpec* {
         OutSpec& out = newOutSpec();
+        out.path = frameFileName(settings.pathPattern, settings.firstFrame);  // the output's first file
         out.depth = depth;
         out.fps = settings.fps;
         out.interlace = settings.interlace;

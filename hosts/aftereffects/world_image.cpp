@@ -117,6 +117,11 @@ uint16_t toPngSample(float v, WorldDepth depth) {
     return 0;
 }
 
+// Sample c of pixel (x, y).
+size_t sampleIndex(const png::Image& png, uint32_t x, uint32_t y, int c) {
+    return (size_t(y) * png.width + x) * size_t(png.channels) + size_t(c);
+}
+
 }  // namespace
 
 WorldImage worldImageFromPng(const kestrix::png::Image& png, WorldDepth depth) {
@@ -128,8 +133,8 @@ WorldImage worldImageFromPng(const kestrix::png::Image& png, WorldDepth depth) {
         for (uint32_t x = 0; x < png.width; ++x) {
             const int32_t ix = int32_t(x), iy = int32_t(y);
             for (int c = 0; c < 3; ++c)
-                image.at(ix, iy, kRed + c) = fromPngSample(png.at(x, y, grey ? 0 : c), png.bitDepth, depth);
-            image.at(ix, iy, kAlpha) = fromPngSample(alpha ? png.at(x, y, png.channels - 1) : opaque, png.bitDepth, depth);
+                image.at(ix, iy, kRed + c) = fromPngSample(png.sample(sampleIndex(png, x, y, grey ? 0 : c)), png.bitDepth, depth);
+            image.at(ix, iy, kAlpha) = fromPngSample(alpha ? png.sample(sampleIndex(png, x, y, png.channels - 1)) : opaque, png.bitDepth, depth);
         }
     }
     return image;

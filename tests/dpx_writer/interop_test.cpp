@@ -9,6 +9,7 @@
 #include "dpx/stream.h"
 #include "dpx/writer.h"
 #include "tests/support/dpx_fixture.h"
+#include "tests/support/dpx_oracles.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -77,42 +78,6 @@ std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, con
     return expected;
 }
 
-// ffmpeg's pixel format holding the element's samples unscaled.
-std::string ffmpegFormat(const InteropCase& c) {
-    const int components = dpx::descriptorComponentCount(c.descriptor);
-    switch (c.bitDepth) {
-    case 8: return components == 3 ? "rgb24" : components == 4 ? "rgba" : "gray";
-    case 16: return components == 3 ? "rgb48le" : components == 4 ? "rgba64le" : "gray16le";
-    default: {
-        const std::string bits = std::to_string(c.bitDepth);
-        return (components == 3 ? "gbrp" : components == 4 ? "gbrap" : "gray") + bits + "le";
-    }
-    }
-}
-
-// ffmpeg's decode as samples in file component order (planar G, B, R, A reordered).
-std::vector<uint32_t> ffmpegSamples(const InteropCase& c, uint32_t width, const std::vector<uint8_t>& raw) {
-    const int components = dpx::descriptorComponentCount(c.descriptor);
-    const size_t pixels = size_t(width) * kHeight;
-    const size_t n = pixels * components;
-    std::vector<uint32_t> v(n);
-    const bool wide = c.bitDepth > 8;
-    if (raw.size() != n * (wide ? 2 : 1)) return {};
-    auto at = [&](size_t i) -> uint32_t { return wide ? raw[2 * i] | raw[2 * i + 1] << 8 : raw[i]; };
-    const bool planar = c.bitDepth == 10 || c.bitDepth == 12;
-    for (size_t p = 0; p < pixels; ++p) {
-        for (int k = 0; k < components; ++k) {
-            if (!planar || components == 1) {
-                v[p * components + k] = at(p * components + k);
-            } else {
-                static const int plane[4] = {2, 0, 1, 3};  // R, G, B, A from planes G, B, R, A
-                v[p * components + k] = at(plane[k] * pixels + p);
-            }
-        }
-    }
-    return v;
-}
-
 size_t firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     for (size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (a[i] != b[i]) return i;
@@ -130,10 +95,9 @@ TEST_P(FfmpegReads, SampleExact) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
         std::string log;
-        const std::vector<uint8_t> raw = kestrix::test::ffmpegDecode(path, ffmpegFormat(c), &log);
-        ASSERT_FALSE(raw.empty()) << log;
-        const std::vector<uint32_t> decoded = ffmpegSamples(c, width, raw);
-        ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
+        const std::vector<uint32_t> decoded = kestrix::test::ffmpegElementSamples(
+            path, c.bitDepth, dpx::descriptorComponentCount(c.descriptor), size_t(width) * kHeight, &log);
+        ASSERT_EQ(expected.size(), decoded.size()) << log;
         const size_t diff = firstDifference(expected, decoded);
         EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
                                            << decoded[diff];
@@ -153,11 +117,8 @@ std::vector<InteropCase> ffmpegCases() {
 INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReads, testing::ValuesIn(ffmpegCases()),
                          [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
 
-// GraphicsMagick's 16-bit raw output, scaled back to the element's precision.
-// It writes raw samples in the byte order of the file it read. It takes
-// 8-bit lines as whole 32-bit words, as the writer lays them. It also holds a
-// DPX alpha channel as opacity, inverting it both when it writes and when it
-// reads: its alpha is compared as the complement.
+// GraphicsMagick's decode at the element's precision. It takes 8-bit lines
+// as whole 32-bit words, as the writer lays them.
 class GraphicsMagickReads : public testing::TestWithParam<InteropCase> {};
 
 TEST_P(GraphicsMagickReads, SampleExact) {
@@ -167,24 +128,10 @@ TEST_P(GraphicsMagickReads, SampleExact) {
     for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
-        const int components = dpx::descriptorComponentCount(c.descriptor);
-        const std::string raw = dir.file("out.raw");
-        const std::string map = components == 3 ? "rgb:" : components == 4 ? "rgba:" : "gray:";
         std::string log;
-        ASSERT_EQ(0, kestrix::test::run(kestrix::test::gm() + " convert " + kestrix::test::shellQuote(path) +
-                                           " -depth 16 " + map + kestrix::test::shellQuote(raw),
-                                       &log))
-            << log;
-        const std::vector<uint8_t> bytes = kestrix::test::readFile(raw);
-        ASSERT_EQ(expected.size() * 2, bytes.size());
-        const uint32_t max = (1u << c.bitDepth) - 1;
-        std::vector<uint32_t> decoded(expected.size());
-        for (size_t i = 0; i < decoded.size(); ++i) {
-            const uint32_t lo = bytes[2 * i + (c.bigEndian ? 1 : 0)], hi = bytes[2 * i + (c.bigEndian ? 0 : 1)];
-            const uint32_t v16 = lo | hi << 8;
-            decoded[i] = (v16 * max + 32767) / 65535;
-            if (components == 4 && i % 4 == 3) decoded[i] = max - decoded[i];
-        }
+        const std::vector<uint32_t> decoded = kestrix::test::graphicsMagickElementSamples(
+            path, c.bitDepth, dpx::descriptorComponentCount(c.descriptor), c.bigEndian, dir.file("out.raw"), &log);
+        ASSERT_EQ(expected.size(), decoded.size()) << log;
         const size_t diff = firstDifference(expected, decoded);
         EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", gm read "
                                            << decoded[diff];

@@ -27,4 +27,9 @@ TEST(HostRange, FromHost16IsMonotoneAndInvertsToHost16) {
     }
 }
 
+// A host sample past 32768 is out of range; it must not wrap round to a dark value.
+TEST(HostRange, FromHost16SaturatesPastTheHostRange) {
+    for (uint32_t v = 32769; v <= 65535; ++v) ASSERT_EQ(fromHost16(uint16_t(v)), 65535) << v;
+}
+
 }  // namespace

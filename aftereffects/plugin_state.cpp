@@ -1,0 +1,10 @@
+#include "aftereffects/plugin_state.h"
+
+namespace kestrix::aftereffects {
+
+PluginState& pluginState() {
+    static PluginState state{};
+    return state;
+}
+
+}  // namespace kestrix::aftereffects

@@ -1,0 +1,45 @@
+// What the suites that drive Kestrix.aex through the simulated After Effects
+// share: the plug-in's path, DPX files on disk, and what a world holds after
+// a draw of them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "hosts/aftereffects/aftereffects_host.h"
+#include "tests/support/dpx_fixture.h"
+
+namespace kestrix::test::aeplugin {
+
+namespace ae = kestrix::host::aftereffects;
+namespace fixture = kestrix::test::fixture;
+
+// The built Kestrix.aex.
+extern const std::string kPlugin;
+
+// Writes a hand-laid file of the layout with reproducible random samples;
+// returns the samples (file order).
+std::vector<uint64_t> writeDpx(const std::string& path, const fixture::Layout& layout, uint32_t seed = 1,
+                               const fixture::HeaderEdit& edit = {});
+
+// The world sample of file sample v of a `bitDepth` element.
+float worldSample(uint8_t bitDepth, uint64_t v, ae::WorldDepth depth);
+float fullAlpha(ae::WorldDepth depth);
+
+// The frame a full-size draw of the file gives: R, G, B, A taken by the
+// descriptor (50, 51, 52, or one component as grey).
+ae::WorldImage expectedFrame(const fixture::Layout& layout, const std::vector<uint64_t>& samples,
+                             ae::WorldDepth depth);
+
+// Whether a world after a draw still holds what the host handed over.
+bool untouched(const ae::WorldImage& frame);
+
+// The index of the first differing sample, or -1.
+long firstDifference(const ae::WorldImage& a, const ae::WorldImage& b);
+
+// A 64-byte options record.
+std::vector<uint8_t> optionsRecord(uint8_t bitDepth, uint8_t packing, uint8_t bigEndian);
+
+std::string joined(const std::vector<std::string>& lines);
+
+}  // namespace kestrix::test::aeplugin
