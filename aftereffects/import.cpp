@@ -196,9 +196,10 @@ A_Err drawSparseFrame(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, const AEIO_
         if (!basic_dataP || !wP) return PF_Err_BAD_CALLBACK_PARAM;
         HostSuites suites(basic_dataP->pica_basicP);
         const AEGP_IOInSuite5& io = suites.ioIn();
+        const AEGP_MemorySuite1& memory = suites.memory();  // first: only it frees the path handle
         AEGP_MemHandle pathHandle = nullptr;
         io.AEGP_GetInSpecFilePath(inH, &pathHandle);
-        const HostPath path(suites.memory(), pathHandle);
+        const HostPath path(memory, pathHandle);
         if (!path.text()) return AEIO_Err_NO_FILE;
 
         A_long width = 0, height = 0;
