@@ -6,23 +6,22 @@
 // trip. Besides memory errors it aborts on what the host finds left behind:
 // handles, suites, worlds, file handles, or any other host-side check that
 // failed, during a call, at the end of an import or at the end of the run.
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dpx/header_record.h"
+#include "fuzz/host_input.h"
 #include "hosts/aftereffects/aftereffects_host.h"
-#include "sdk/win32/windows.h"
 #include "tests/support/memory_streams.h"
 
 namespace {
+
+constexpr const char* kTarget = "fuzz_aftereffects_import";
 
 namespace ae = kestrix::host::aftereffects;
 
@@ -38,19 +37,11 @@ bool smallEnough(const uint8_t* data, size_t size) {
     return width <= kMaxPixels && height <= kMaxPixels && width * height <= kMaxPixels;
 }
 
-const std::string& inputPath() {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/fuzz_aftereffects_import-" + std::to_string(getpid()) +
-               ".dpx";
-    }();
-    return path;
-}
-
 // Host conditions for the last import; the plug-in must refuse or import cleanly under each.
 struct Condition {
     const char* name;
     void (*apply)(ae::ImportOptions&, ae::AfterEffectsHost&);
+    const char* expected = nullptr;  // a problem the condition itself makes, found in its text
 };
 
 void missing(ae::ImportOptions& o, const char* suite) {
@@ -104,7 +95,9 @@ const Condition kConditions[] = {
          o.faults.during = "AEIO_DrawSparseFrame";
          o.faults.disk.failSeek = 1;
      }},
-    {"closing the file fails", [](ae::ImportOptions& o, ae::AfterEffectsHost&) { o.faults.disk.failCloseHandle = 1; }},
+    // A handle the system refuses to close stays open: the host counts it.
+    {"closing a file fails", [](ae::ImportOptions& o, ae::AfterEffectsHost&) { o.faults.disk.failCloseHandle = 1; },
+     "file handle(s) left open"},
     {"a project round trip and the sequence options",
      [](ae::ImportOptions& o, ae::AfterEffectsHost&) {
          o.projectRoundTrip = true;
@@ -112,20 +105,27 @@ const Condition kConditions[] = {
      }},
 };
 
-const char* gCondition = "none";
+const Condition kNoCondition{"none", nullptr};
+const Condition* gCondition = &kNoCondition;
 std::string gDraw = "none";
+
+bool unexpected(const std::vector<std::string>& problems) {
+    for (const std::string& p : problems)
+        if (!gCondition->expected || p.find(gCondition->expected) == std::string::npos) return true;
+    return false;
+}
 
 [[noreturn]] void fail(const std::vector<std::string>& problems, const std::vector<ae::CallRecord>& calls,
                        const char* what) {
     std::fprintf(stderr, "fuzz_aftereffects_import: %s (draw: %s; host condition: %s)\n", what, gDraw.c_str(),
-                 gCondition);
+                 gCondition->name);
     for (const std::string& p : problems) std::fprintf(stderr, "  problem: %s\n", p.c_str());
     for (const ae::CallRecord& c : calls) std::fprintf(stderr, "  %s -> %d\n", c.entry.c_str(), c.result);
     std::abort();
 }
 
 void check(const ae::ImportReport& report) {
-    if (!report.problems.empty()) fail(report.problems, report.calls, "host check failed");
+    if (unexpected(report.problems)) fail(report.problems, report.calls, "host check failed");
     if (report.drawn && (report.frame.argb.size() != size_t(report.frame.width) * size_t(report.frame.height) * 4))
         fail(report.problems, report.calls, "the drawn frame has another size than its world");
 }
@@ -134,7 +134,7 @@ ae::ImportReport import(ae::AfterEffectsHost& host, const ae::ImportOptions& opt
     gDraw = std::string(ae::worldDepthName(options.draw.depth)) + " bits at " +
             (options.draw.width ? std::to_string(options.draw.width) + "x" + std::to_string(options.draw.height)
                                 : std::string("the footage's size"));
-    const ae::ImportReport report = host.importFile(inputPath(), options);
+    const ae::ImportReport report = host.importFile(kestrix::fuzz::inputPath(kTarget), options);
     check(report);
     return report;
 }
@@ -142,22 +142,9 @@ ae::ImportReport import(ae::AfterEffectsHost& host, const ae::ImportOptions& opt
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Kept loaded for the whole run: each input's host then loads and unloads
-    // it without unmapping its code.
-    static const HMODULE pinned = LoadLibraryA(KESTRIX_AFTEREFFECTS_PLUGIN);
-    if (!pinned) {
-        std::fprintf(stderr, "fuzz_aftereffects_import: cannot load %s\n", KESTRIX_AFTEREFFECTS_PLUGIN);
-        std::abort();
-    }
+    kestrix::fuzz::pinPlugin(kTarget, KESTRIX_AFTEREFFECTS_PLUGIN);
     if (!smallEnough(data, size)) return 0;
-    {
-        std::ofstream out(inputPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out) {
-            std::fprintf(stderr, "fuzz_aftereffects_import: cannot write %s\n", inputPath().c_str());
-            std::abort();
-        }
-    }
+    kestrix::fuzz::writeInput(kTarget, data, size);
     ae::LoadOptions load;
     load.iterateThreads = 2;
     ae::AfterEffectsHost host(KESTRIX_AFTEREFFECTS_PLUGIN, load);
@@ -182,12 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                         : size / 7 % 3 == 1 ? ae::WorldDepth::Bits16
                                             : ae::WorldDepth::Float32;
     condition.apply(faulty, host);
-    gCondition = condition.name;
+    gCondition = &condition;
     import(host, faulty);
-    gCondition = "none";
-
+    gDraw = "none";
     const ae::ShutdownReport end = host.shutdown();
-    if (!end.clean()) fail(end.problems, {}, "the end of the run found something left behind");
-    std::remove(inputPath().c_str());
+    if (unexpected(end.problems)) fail(end.problems, {}, "the end of the run found something left behind");
+    gCondition = &kNoCondition;
+    std::remove(kestrix::fuzz::inputPath(kTarget).c_str());
     return 0;
 }

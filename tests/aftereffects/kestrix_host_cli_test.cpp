@@ -200,6 +200,29 @@ TEST(KestrixHostAeCli, DemoSamplesImportAsFfmpegDecodesThem) {
     }
 }
 
+// A file the plug-in wrote, read back: its header, and element 0 decoded to 16 bits.
+struct WrittenFile {
+    bool read = false;
+    dpx::HeaderRecord header;
+    std::vector<uint16_t> samples;
+};
+
+WrittenFile readBack(const std::string& path) {
+    WrittenFile file;
+    InStream stream;
+    if (!stream.open(path.c_str())) return file;
+    dpx::Reader reader;
+    reader.attachStream(&stream);
+    if (reader.loadHeader()) {
+        const dpx::HeaderRecord& h = reader.header;
+        file.header = h;
+        file.samples.resize(size_t(h.pixelsPerLine) * h.linesPerElement * size_t(h.componentCount(0)));
+        file.read = reader.decodeImage(file.samples.data(), dpx::SampleType::UInt16, h.elements[0].descriptor);
+    }
+    reader.attachStream(nullptr);
+    return file;
+}
+
 // A PNG of random samples at 8 or 16 bits, RGBA.
 kestrix::png::Image randomPng(uint32_t width, uint32_t height, int bitDepth, uint32_t seed) {
     kestrix::png::Image png;
@@ -274,12 +297,9 @@ TEST(KestrixHostAeCli, ExportWritesWhatTheDialogChose) {
         EXPECT_EQ(j["frames"][0]["result"], 0);
         EXPECT_EQ(j["accounting"]["clean"], true) << j["accounting"]["problems"];
 
-        InStream stream;
-        ASSERT_TRUE(stream.open(out.c_str()));
-        dpx::Reader reader;
-        reader.attachStream(&stream);
-        ASSERT_TRUE(reader.loadHeader());
-        const dpx::HeaderRecord& h = reader.header;
+        const WrittenFile file = readBack(out);
+        ASSERT_TRUE(file.read);
+        const dpx::HeaderRecord& h = file.header;
         EXPECT_EQ(h.magic, c.magic);
         EXPECT_EQ(h.elements[0].descriptor, c.descriptor);
         EXPECT_EQ(h.elements[0].bitDepth, c.bits);
@@ -287,16 +307,12 @@ TEST(KestrixHostAeCli, ExportWritesWhatTheDialogChose) {
         EXPECT_EQ(h.pixelsPerLine, 6u);
         EXPECT_EQ(h.linesPerElement, 3u);
         const int channels = c.descriptor == 51 ? 4 : 3;
-        std::vector<uint16_t> decoded(6 * 3 * size_t(channels));
-        ASSERT_TRUE(reader.decodeImage(decoded.data(), dpx::SampleType::UInt16, uint8_t(c.descriptor)));
-        reader.attachStream(nullptr);
-        stream.close();
         std::vector<uint16_t> expected;
         for (uint32_t y = 0; y < 3; ++y)
             for (uint32_t x = 0; x < 6; ++x)
                 for (int k = 0; k < channels; ++k)
                     expected.push_back(decodedValue(worldValue(png.at(x, y, k), c.pngBits, c.worldBits), c.worldBits, c.bits));
-        EXPECT_EQ(decoded, expected);
+        EXPECT_EQ(file.samples, expected);
     }
 }
 
@@ -318,29 +334,21 @@ TEST(KestrixHostAeCli, ExportFieldsAndSequences) {
         const std::string file = dir.file("plate_000" + std::to_string(i) + ".dpx");
         EXPECT_EQ(j["frames"][i]["file"], file);
         EXPECT_EQ(j["frames"][i]["result"], 0);
-        InStream stream;
-        ASSERT_TRUE(stream.open(file.c_str()));
-        dpx::Reader reader;
-        reader.attachStream(&stream);
-        ASSERT_TRUE(reader.loadHeader());
-        EXPECT_EQ(reader.header.frameRate, 25.0f);
-        EXPECT_EQ(reader.header.pixelAspectRatio[0], 10u);
-        EXPECT_EQ(reader.header.pixelAspectRatio[1], 11u);
-        EXPECT_EQ(reader.header.interlaced, 1);
-        reader.attachStream(nullptr);
+        const WrittenFile written = readBack(file);
+        ASSERT_TRUE(written.read);
+        EXPECT_EQ(written.header.frameRate, 25.0f);
+        EXPECT_EQ(written.header.pixelAspectRatio[0], 10u);
+        EXPECT_EQ(written.header.pixelAspectRatio[1], 11u);
+        EXPECT_EQ(written.header.interlaced, 1);
     }
     // Without options: 24 frames a second, square pixels, progressive.
     const std::string single = dir.file("single.dpx");
     ASSERT_EQ(aftereffects("export " + shellQuote(in) + " " + shellQuote(single), &output), 0) << output;
-    InStream stream;
-    ASSERT_TRUE(stream.open(single.c_str()));
-    dpx::Reader reader;
-    reader.attachStream(&stream);
-    ASSERT_TRUE(reader.loadHeader());
-    EXPECT_EQ(reader.header.frameRate, 24.0f);
-    EXPECT_EQ(reader.header.pixelAspectRatio[0], 1u);
-    EXPECT_EQ(reader.header.interlaced, 0);
-    reader.attachStream(nullptr);
+    const WrittenFile written = readBack(single);
+    ASSERT_TRUE(written.read);
+    EXPECT_EQ(written.header.frameRate, 24.0f);
+    EXPECT_EQ(written.header.pixelAspectRatio[0], 1u);
+    EXPECT_EQ(written.header.interlaced, 0);
 }
 
 // A person at the terminal: "3" the 12-bit button, "5" then "3" the list's third
@@ -357,15 +365,11 @@ TEST(KestrixHostAeCli, InteractiveDialogAtTheTerminal) {
               0)
         << output;
     EXPECT_NE(output.find("(*) 12-bit"), std::string::npos) << output;
-    InStream stream;
-    ASSERT_TRUE(stream.open(out.c_str()));
-    dpx::Reader reader;
-    reader.attachStream(&stream);
-    ASSERT_TRUE(reader.loadHeader());
-    EXPECT_EQ(reader.header.magic, dpx::kMagicSwapped);
-    EXPECT_EQ(reader.header.elements[0].bitDepth, 12);
-    EXPECT_EQ(reader.header.elements[0].packing, 2);
-    reader.attachStream(nullptr);
+    const WrittenFile written = readBack(out);
+    ASSERT_TRUE(written.read);
+    EXPECT_EQ(written.header.magic, dpx::kMagicSwapped);
+    EXPECT_EQ(written.header.elements[0].bitDepth, 12);
+    EXPECT_EQ(written.header.elements[0].packing, 2);
 
     // With --json the dialog is drawn on standard error and the report stays whole.
     ASSERT_EQ(run("{ " + kTool + " aftereffects export " + shellQuote(in) + " " + shellQuote(out) +
