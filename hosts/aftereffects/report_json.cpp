@@ -27,6 +27,13 @@ Json callList(const std::vector<CallRecord>& calls) {
 
 Json verbiageJson(const Verbiage& v) { return {{"type", v.type}, {"sub_type", v.subType}}; }
 
+// The label is packed: its fields are copied out before they are used.
+Json interlaceJson(const FIEL_Label& label) {
+    const A_u_long signature = label.signature, type = label.type, order = label.order;
+    const A_short version = label.version;
+    return {{"signature", fourCCText(int32_t(signature))}, {"version", version}, {"type", type}, {"order", order}};
+}
+
 Json resultOrNull(A_Err result) { return result == kNotCalled ? Json(nullptr) : Json(result); }
 
 std::string extensionText(const AEIO_FileKind& kind) { return asciiOnly(std::string(kind.ext.extension, 4)); }
@@ -98,11 +105,7 @@ Json importReportJson(const ImportReport& report) {
                    {"width", optionalValue(in.width)},
                    {"height", optionalValue(in.height)},
                    {"duration", in.duration ? Json({in.duration->value, in.duration->scale}) : Json(nullptr)},
-                   {"interlace", in.interlace ? Json({{"signature", fourCCText(int32_t(in.interlace->signature))},
-                                                      {"version", in.interlace->version},
-                                                      {"type", in.interlace->type},
-                                                      {"order", in.interlace->order}})
-                                              : Json(nullptr)},
+                   {"interlace", in.interlace ? interlaceJson(*in.interlace) : Json(nullptr)},
                    {"hsf", in.hsf ? Json({in.hsf->num, in.hsf->den}) : Json(nullptr)},
                    {"size", optionalValue(in.size)}};
     j["options"] = optionalBytes(report.options);
