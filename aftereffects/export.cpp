@@ -4,8 +4,8 @@
 
 #include "aftereffects/depth_codes.h"
 #include "aftereffects/host_suites.h"
-#include "aftereffects/options_access.h"
 #include "aftereffects/pixel_conversion.h"
+#include "aftereffects/spec_access.h"
 #include "dpx/checked_math.h"
 #include "dpx/code_lists.h"
 #include "dpx/header_undefined.h"
@@ -100,16 +100,10 @@ A_Err getDepths(AEIO_BasicData*, AEIO_OutSpecH, AEIO_SupportedDepthFlags* which)
 }
 
 A_Err outputFrame(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, const PF_EffectWorld* wP) {
-    return guarded(AEIO_Err_WRITE_FAILED, [&]() -> A_Err {
-        if (!basic_dataP || !wP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
-        const AEGP_MemorySuite1& memory = suites.memory();
-        A_Err err;
-        const LockedRecord record(memory, outSpecOptions(suites, outH, err));
-
-        AEGP_MemHandle pathHandle = nullptr;
-        suites.ioOut().AEGP_GetOutSpecFilePath(outH, &pathHandle);
-        const HostPath path(memory, pathHandle);
+    return moduleCall(basic_dataP, AEIO_Err_WRITE_FAILED, [&](HostSuites& suites) -> A_Err {
+        if (!wP) return PF_Err_BAD_CALLBACK_PARAM;
+        const SpecRecord record(suites, outH);
+        const HostPath path(suites.memory(), specPath(suites, outH));
         if (!path.text()) return AEIO_Err_NO_FILE;
         const FrameFacts facts = frameFacts(suites, outH);
         return writeFrameFromWorld(suites, path.text(), facts, record.get(), *wP);

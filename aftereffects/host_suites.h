@@ -16,6 +16,7 @@
 #include "sdk/aftereffects/aegp_memory_suite.h"
 #include "sdk/aftereffects/aegp_register_suite.h"
 #include "sdk/aftereffects/aegp_utility_suite.h"
+#include "sdk/aftereffects/aeio_basic_data.h"
 #include "sdk/aftereffects/pf_world_suite.h"
 #include "sdk/aftereffects/pf_world_transform_suite.h"
 #include "sdk/pica/sp_basic_suite.h"
@@ -60,6 +61,16 @@ A_Err guarded(A_Err failure, Body&& body) noexcept {
     } catch (...) {
         return failure;
     }
+}
+
+// A function-table entry's body, run on the suites of its basic data.
+template <typename Body>
+A_Err moduleCall(const AEIO_BasicData* basic, A_Err failure, Body&& body) noexcept {
+    return guarded(failure, [&]() -> A_Err {
+        if (!basic) return PF_Err_BAD_CALLBACK_PARAM;
+        HostSuites suites(basic->pica_basicP);
+        return body(suites);
+    });
 }
 
 // A memory handle the module made: freed when it goes, unless handed over.

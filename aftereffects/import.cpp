@@ -4,11 +4,11 @@
 
 #include "aftereffects/depth_codes.h"
 #include "aftereffects/host_suites.h"
-#include "aftereffects/options_access.h"
 #include "aftereffects/pixel_conversion.h"
+#include "aftereffects/spec_access.h"
 #include "dpx/reader.h"
 #include "hoststreams/kestrix_instream.h"
-#include "plugin_common/shown_layout.h"
+#include "plugin_common/channel_layout.h"
 #include "sdk/win32/windows.h"
 
 namespace kestrix::aftereffects {
@@ -93,8 +93,8 @@ A_Err readFrameIntoWorld(HostSuites& suites, const AEIO_DrawSparseFramePB* param
 bool footageFacts(const dpx::Reader& reader, FileFacts& facts) {
     const dpx::HeaderRecord& header = reader.header;
     const dpx::ElementRecord& element = header.elements[0];
-    const plugin::ShownLayout layout = plugin::shownLayout(element.descriptor);
-    if (layout.shown == plugin::Shown::Nothing) return false;
+    const plugin::ChannelLayout layout = plugin::channelLayout(element.descriptor);
+    if (layout == plugin::ChannelLayout::NotShowable) return false;
     const int bits = element.bitDepth > 8 ? 16 : 8;
     if (!reader.canDecode(0, sampleTypeFor(bits))) return false;
     const uint32_t width = header.imageWidth();
@@ -103,7 +103,7 @@ bool footageFacts(const dpx::Reader& reader, FileFacts& facts) {
 
     facts.width = static_cast<A_long>(width);
     facts.height = static_cast<A_long>(height);
-    facts.components = layout.components;
+    facts.components = plugin::channelCount(layout);
     facts.bitsPerChannel = bits;
     facts.pixelAspect[0] = header.pixelAspectRatio[0];
     facts.pixelAspect[1] = header.pixelAspectRatio[1];
@@ -141,10 +141,8 @@ A_Err verifyFileImportable(AEIO_BasicData*, AEIO_ModuleSignature, const A_UTF16C
 }
 
 A_Err initInSpecFromFile(AEIO_BasicData* basic_dataP, const A_UTF16Char* file_pathZ, AEIO_InSpecH inH) {
-    return guarded(AEIO_Err_UNREADABLE_FILE, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
+    return moduleCall(basic_dataP, AEIO_Err_UNREADABLE_FILE, [&](HostSuites& suites) -> A_Err {
         if (!file_pathZ) return AEIO_Err_NO_FILE;
-        HostSuites suites(basic_dataP->pica_basicP);
         const uint64_t fileSize = fileSizeOf(file_pathZ);
 
         const AEGP_MemorySuite1& memory = suites.memory();
@@ -180,11 +178,9 @@ A_Err initInSpecFromFile(AEIO_BasicData* basic_dataP, const A_UTF16Char* file_pa
 }
 
 A_Err disposeInSpec(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH) {
-    return guarded(A_Err_GENERIC, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, A_Err_GENERIC, [&](HostSuites& suites) -> A_Err {
         A_Err err;
-        const AEGP_MemHandle options = inSpecOptions(suites, inH, err);
+        const AEGP_MemHandle options = specOptions(suites, inH, err);
         if (err != A_Err_NONE || !options) return err;
         return suites.memory().AEGP_FreeMemHandle(options);
     });
@@ -192,20 +188,15 @@ A_Err disposeInSpec(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH) {
 
 A_Err drawSparseFrame(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, const AEIO_DrawSparseFramePB* sparse_framePPB,
                       PF_EffectWorld* wP, AEIO_DrawingFlags*) {
-    return guarded(AEIO_Err_UNREADABLE_FILE, [&]() -> A_Err {
-        if (!basic_dataP || !wP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
-        const AEGP_IOInSuite5& io = suites.ioIn();
-        const AEGP_MemorySuite1& memory = suites.memory();  // first: only it frees the path handle
-        AEGP_MemHandle pathHandle = nullptr;
-        io.AEGP_GetInSpecFilePath(inH, &pathHandle);
-        const HostPath path(memory, pathHandle);
+    return moduleCall(basic_dataP, AEIO_Err_UNREADABLE_FILE, [&](HostSuites& suites) -> A_Err {
+        if (!wP) return PF_Err_BAD_CALLBACK_PARAM;
+        const HostPath path(suites.memory(), specPath(suites, inH));
         if (!path.text()) return AEIO_Err_NO_FILE;
 
         A_long width = 0, height = 0;
         A_short depth = 0;
-        io.AEGP_GetInSpecDimensions(inH, &width, &height);
-        io.AEGP_GetInSpecDepth(inH, &depth);
+        suites.ioIn().AEGP_GetInSpecDimensions(inH, &width, &height);
+        suites.ioIn().AEGP_GetInSpecDepth(inH, &depth);
         PF_PixelFormat format = PF_PixelFormat_INVALID;
         if (const A_Err err = suites.world().PF_GetPixelFormat(wP, &format)) return err;
 
@@ -228,11 +219,9 @@ A_Err drawSparseFrame(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, const AEIO_
 }
 
 A_Err seqOptionsDialog(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, A_Boolean*) {
-    return guarded(A_Err_GENERIC, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, A_Err_GENERIC, [&](HostSuites& suites) -> A_Err {
         A_Err status;
-        const AEGP_MemHandle options = inSpecOptions(suites, inH, status);
+        const AEGP_MemHandle options = specOptions(suites, inH, status);
         if (!options) return status;
         HandleLock lock(suites.memory(), options);
         if (status == A_Err_NONE && lock.data() && basic_dataP->msg_func)

@@ -5,9 +5,9 @@
 #include "aftereffects/depth_codes.h"
 #include "aftereffects/descriptions.h"
 #include "aftereffects/host_suites.h"
-#include "aftereffects/options_access.h"
 #include "aftereffects/options_record.h"
 #include "aftereffects/output_dialog.h"
+#include "aftereffects/spec_access.h"
 
 namespace kestrix::aftereffects {
 
@@ -37,6 +37,27 @@ A_Err flattenHandle(HostSuites& suites, AEGP_MemHandle source, AEIO_Handle* flat
     return A_Err_NONE;
 }
 
+// A new handle with the spec's options, when it has any.
+template <typename Spec>
+A_Err flattenSpec(AEIO_BasicData* basic_dataP, Spec spec, AEIO_Handle* flat) {
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
+        if (!flat) return PF_Err_BAD_CALLBACK_PARAM;
+        A_Err err;
+        const AEGP_MemHandle options = specOptions(suites, spec, err);
+        if (err != A_Err_NONE || !options) return err;
+        return flattenHandle(suites, options, flat);
+    });
+}
+
+// The spec's record described when it can be read; the host's result of reading it.
+template <typename Spec>
+A_Err describeSpec(HostSuites& suites, Spec spec, AEIO_Verbiage& verbiage,
+                   void (*describe)(const DpxOptionsRecord*, AEIO_Verbiage&)) {
+    const SpecRecord record(suites, spec);
+    if (record.status() == A_Err_NONE) describe(record.get(), verbiage);
+    return record.status();
+}
+
 void clearTexts(AEIO_Verbiage& verbiage) {
     verbiage.type[0] = 0;
     verbiage.sub_type[0] = 0;
@@ -45,32 +66,16 @@ void clearTexts(AEIO_Verbiage& verbiage) {
 }  // namespace
 
 A_Err flattenOptions(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Handle* flat_optionsPH) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP || !flat_optionsPH) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
-        A_Err err;
-        const AEGP_MemHandle options = inSpecOptions(suites, inH, err);
-        if (err != A_Err_NONE || !options) return err;
-        return flattenHandle(suites, options, flat_optionsPH);
-    });
+    return flattenSpec(basic_dataP, inH, flat_optionsPH);
 }
 
 A_Err getFlatOutputOptions(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, AEIO_Handle* optionsH) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP || !optionsH) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
-        A_Err err;
-        const AEGP_MemHandle options = outSpecOptions(suites, outH, err);
-        if (err != A_Err_NONE || !options) return err;
-        return flattenHandle(suites, options, optionsH);
-    });
+    return flattenSpec(basic_dataP, outH, optionsH);
 }
 
 A_Err inflateOptions(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Handle flat_optionsH) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
         if (!flat_optionsH) return A_Err_NONE;
-        HostSuites suites(basic_dataP->pica_basicP);
         const AEGP_MemorySuite1& memory = suites.memory();
         AEGP_MemSize size = 0;
         if (const A_Err err = memory.AEGP_GetMemHandleSize(flat_optionsH, &size)) return err;
@@ -96,23 +101,15 @@ A_Err inflateOptions(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Handle 
 }
 
 A_Err getInSpecInfo(AEIO_BasicData* basic_dataP, AEIO_InSpecH inH, AEIO_Verbiage* verbiageP) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP || !verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
+        if (!verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
         clearTexts(*verbiageP);  // empty on every way out
-        HostSuites suites(basic_dataP->pica_basicP);
-        A_Err status;
-        const AEGP_MemHandle options = inSpecOptions(suites, inH, status);
-        const LockedRecord record(suites.memory(), options);
-        if (options) status = record.result();
-        if (status == A_Err_NONE) describeInputOptions(record.get(), *verbiageP);
-        return status;
+        return describeSpec(suites, inH, *verbiageP, describeInputOptions);
     });
 }
 
 A_Err initOutputSpec(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, A_Boolean*) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
         const AEGP_MemorySuite1& memory = suites.memory();
         A_Err status = A_Err_NONE;
         OwnedHandle options(memory, newHandle(memory, kOutputOptionsWhat, kOptionsRecordSize, &status));
@@ -121,7 +118,7 @@ A_Err initOutputSpec(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, A_Boolean*
             const HandleLock to(memory, options.get());
             if (!to.data()) return lockFailure(to);
             A_Err ignored;
-            const AEGP_MemHandle earlier = outSpecOptions(suites, outH, ignored);
+            const AEGP_MemHandle earlier = specOptions(suites, outH, ignored);
             AEGP_MemSize size = 0;
             if (earlier) status = memory.AEGP_GetMemHandleSize(earlier, &size);
             const HandleLock from(memory, earlier && status == A_Err_NONE ? earlier : nullptr);
@@ -137,23 +134,17 @@ A_Err initOutputSpec(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, A_Boolean*
 }
 
 A_Err disposeOutputOptions(AEIO_BasicData* basic_dataP, void* optionsPV) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!optionsPV) return A_Err_NONE;
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
+    if (!optionsPV) return A_Err_NONE;
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
         return suites.memory().AEGP_FreeMemHandle(static_cast<AEGP_MemHandle>(optionsPV));
     });
 }
 
 A_Err userOptionsDialog(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, const PF_EffectWorld*,
                         A_Boolean* user_interacted0) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP) return PF_Err_BAD_CALLBACK_PARAM;
-        HostSuites suites(basic_dataP->pica_basicP);
-        A_Err status;
-        const AEGP_MemHandle options = outSpecOptions(suites, outH, status);
-        const LockedRecord record(suites.memory(), options);
-        if (options) status = record.result();
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
+        const SpecRecord record(suites, outH);
+        A_Err status = record.status();
         DpxOptionsRecord* r = record.get();
         if (status == A_Err_NONE && r) status = runOutputDialog(suites, *r, user_interacted0);
         // Deeper than 8 bits needs a 16-bit render, whether or not the dialog changed it.
@@ -169,22 +160,13 @@ A_Err userOptionsDialog(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, const P
 }
 
 A_Err getOutputInfo(AEIO_BasicData* basic_dataP, AEIO_OutSpecH outH, AEIO_Verbiage* verbiageP) {
-    return guarded(kFailure, [&]() -> A_Err {
-        if (!basic_dataP || !verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
+    return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
+        if (!verbiageP) return PF_Err_BAD_CALLBACK_PARAM;
         clearTexts(*verbiageP);  // empty on every way out
-        HostSuites suites(basic_dataP->pica_basicP);
-        const AEGP_MemorySuite1& memory = suites.memory();
-        AEGP_MemHandle pathHandle = nullptr;
-        suites.ioOut().AEGP_GetOutSpecFilePath(outH, &pathHandle);
-        const HostPath path(memory, pathHandle);
+        const AEGP_MemHandle pathHandle = specPath(suites, outH);
+        const HostPath path(suites.memory(), pathHandle);  // freed; its text is not needed
         if (!pathHandle) return AEIO_Err_NO_FILE;
-
-        A_Err status;
-        const AEGP_MemHandle options = outSpecOptions(suites, outH, status);
-        const LockedRecord record(memory, options);
-        if (options) status = record.result();
-        if (status == A_Err_NONE) describeOutputOptions(record.get(), *verbiageP);
-        return status;
+        return describeSpec(suites, outH, *verbiageP, describeOutputOptions);
     });
 }
 

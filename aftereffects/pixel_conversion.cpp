@@ -1,7 +1,7 @@
 #include "aftereffects/pixel_conversion.h"
 
+#include "plugin_common/channel_layout.h"
 #include "plugin_common/host_range.h"
-#include "plugin_common/shown_layout.h"
 
 namespace kestrix::aftereffects {
 
@@ -31,6 +31,24 @@ struct Bits16 {
     static Sample fromHost(Sample v) { return plugin::fromHost16(v); }
 };
 
+// Where a buffer pixel's channels lie; -1 where it has none. Grey has only red.
+struct Positions {
+    int components;  // 0: a buffer the host cannot show
+    int red, green, blue, alpha;
+};
+
+Positions positionsOf(int32_t descriptor) {
+    if (descriptor < 0 || descriptor > 255) return {0, -1, -1, -1, -1};
+    switch (plugin::channelLayout(static_cast<uint8_t>(descriptor))) {
+    case plugin::ChannelLayout::Grey: return {1, 0, -1, -1, -1};
+    case plugin::ChannelLayout::RGB: return {3, 0, 1, 2, -1};
+    case plugin::ChannelLayout::RGBA: return {4, 0, 1, 2, 3};
+    case plugin::ChannelLayout::ABGR: return {4, 3, 2, 1, 0};
+    case plugin::ChannelLayout::NotShowable: break;
+    }
+    return {0, -1, -1, -1, -1};
+}
+
 A_Err pollAbort(const RowConversionContext& c, A_long thread) {
     if (thread != 0 || !c.drawParams) return A_Err_NONE;
     const AEIO_InterruptFuncs& inter = c.drawParams->inter;
@@ -39,7 +57,7 @@ A_Err pollAbort(const RowConversionContext& c, A_long thread) {
 
 template <typename Bits>
 void toWorldRow(const typename Bits::Sample* s, typename Bits::Pixel* p, A_long width,
-                const plugin::ShownLayout& l) {
+                const Positions& l) {
     for (A_long x = 0; x < width; ++x, s += l.components) {
         p[x].alpha = l.alpha >= 0 ? Bits::toHost(s[l.alpha]) : Bits::kFull;
         p[x].red = Bits::toHost(s[l.red]);
@@ -50,7 +68,7 @@ void toWorldRow(const typename Bits::Sample* s, typename Bits::Pixel* p, A_long 
 
 template <typename Bits>
 void fromWorldRow(const typename Bits::Pixel* p, typename Bits::Sample* s, A_long width,
-                  const plugin::ShownLayout& l) {
+                  const Positions& l) {
     for (A_long x = 0; x < width; ++x, s += l.components) {
         s[l.red] = Bits::fromHost(p[x].red);
         if (l.green >= 0) s[l.green] = Bits::fromHost(p[x].green);
@@ -62,9 +80,8 @@ void fromWorldRow(const typename Bits::Pixel* p, typename Bits::Sample* s, A_lon
 template <typename Bits>
 A_Err convertRow(void* refcon, A_long thread, A_long row, A_long) {
     const auto& c = *static_cast<const RowConversionContext*>(refcon);
-    if (c.descriptor < 0 || c.descriptor > 255) return -1;
-    const plugin::ShownLayout layout = plugin::shownLayout(static_cast<uint8_t>(c.descriptor));
-    if (layout.shown == plugin::Shown::Nothing) return -1;
+    const Positions layout = positionsOf(c.descriptor);
+    if (layout.components == 0) return -1;
     auto* samples = reinterpret_cast<typename Bits::Sample*>(c.buffer + int64_t(row) * c.rowBytes);
     auto* pixels = worldRow<typename Bits::Pixel>(*c.world, row);
     if (c.toWorld) toWorldRow<Bits>(samples, pixels, c.world->width, layout);

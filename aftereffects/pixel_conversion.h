@@ -16,7 +16,7 @@ struct RowConversionContext {
     const AEIO_DrawSparseFramePB* drawParams;  // import: the abort check (polled on thread 0); export: null
     uint8_t* buffer;       // the DPX samples: rows of world->width pixels
     int64_t rowBytes;      // bytes from one buffer row to the next
-    int32_t descriptor;    // component order of the buffer (plugin_common/shown_layout.h)
+    int32_t descriptor;    // component order of the buffer (plugin_common/channel_layout.h)
     PF_EffectWorld* world; // the host world; only read when toWorld is false
     bool toWorld;          // true: buffer to world (import); false: world to buffer (export)
 };

@@ -1,6 +1,6 @@
 # What `cmake --install` puts in place: the DPX library as a CMake package
 # (its public headers, the static library, the package configuration), both
-# programs, and the Photoshop plug-in with the OS stand-in it links.
+# programs, and the plug-ins with the OS stand-in they link.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 set(KESTRIX_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kestrix)
@@ -24,7 +24,7 @@ install(FILES
 # kestrix-host loads the plug-ins from its own folder, so they go beside it;
 # the stand-in is a shared library both of them find relative to themselves.
 install(TARGETS kestrix-dpx kestrix-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS kestrix_8bi LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kestrix_8bi kestrix_aex kestrix_prm LIBRARY DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS kestrix_win32 LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-set_target_properties(kestrix-host kestrix_8bi PROPERTIES
+set_target_properties(kestrix-host kestrix_8bi kestrix_aex kestrix_prm PROPERTIES
   INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")

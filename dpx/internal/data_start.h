@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "dpx/header_record.h"
+#include "dpx/header_undefined.h"
 
 namespace dpx {
 
@@ -16,7 +17,7 @@ constexpr uint32_t kGenericHeaderBytes = offsetof(HeaderRecord, filmManufacturer
 
 // An offset that can start image data: past the generic header, and defined.
 constexpr bool isDataPosition(uint32_t offset) {
-    return offset >= kGenericHeaderBytes && offset != 0xFFFFFFFFu;
+    return offset >= kGenericHeaderBytes && offset != kUndefinedU32;
 }
 
 // The file offset of element `element`'s data: its dataOffset, except that

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "dpx/sample_type.h"
+#include "dpx/saturating_cast.h"
 
 namespace dpx {
 
@@ -28,15 +29,6 @@ template <> inline unsigned short fromWide16<unsigned short>(uint32_t u) {
 template <> inline unsigned int fromWide16<unsigned int>(uint32_t u) { return u * 65537u; }
 template <> inline float fromWide16<float>(uint32_t u) { return static_cast<float>(u); }
 template <> inline double fromWide16<double>(uint32_t u) { return static_cast<double>(u); }
-
-// Floating point to integer: truncated toward zero to a signed 64-bit value,
-// whose low bits are kept. NaN and values outside the signed 64-bit range give 0.
-template <class F> inline uint64_t floatToBits(F x) {
-    // -2^63 <= x < 2^63, false for NaN.
-    if (!(x >= static_cast<F>(-9223372036854775808.0) && x < static_cast<F>(9223372036854775808.0)))
-        return 0;
-    return static_cast<uint64_t>(static_cast<int64_t>(x));
-}
 
 // One sample of the element's natural type IR converted to BUF.
 template <class IR, class BUF> struct Convert;
@@ -71,34 +63,21 @@ template <> struct Convert<unsigned short, double> {
     static double apply(unsigned short v) { return static_cast<double>(v); }
 };
 
-template <class F> struct FloatToInt {
-    static unsigned char toU8(F x) { return static_cast<unsigned char>(floatToBits(x)); }
-    static unsigned short toU16(F x) { return static_cast<unsigned short>(floatToBits(x)); }
-    static unsigned int toU32(F x) { return static_cast<unsigned int>(floatToBits(x)); }
+// Floating point to integer: truncated and held to the type's range (saturatingCast).
+template <class F, class U> struct FloatToUnsigned {
+    static U apply(F v) { return saturatingCast<U>(v); }
 };
-
-template <> struct Convert<float, unsigned char> {
-    static unsigned char apply(float v) { return FloatToInt<float>::toU8(v); }
-};
-template <> struct Convert<float, unsigned short> {
-    static unsigned short apply(float v) { return FloatToInt<float>::toU16(v); }
-};
-template <> struct Convert<float, unsigned int> {
-    static unsigned int apply(float v) { return FloatToInt<float>::toU32(v); }
-};
+template <> struct Convert<float, unsigned char> : FloatToUnsigned<float, unsigned char> {};
+template <> struct Convert<float, unsigned short> : FloatToUnsigned<float, unsigned short> {};
+template <> struct Convert<float, unsigned int> : FloatToUnsigned<float, unsigned int> {};
 template <> struct Convert<float, double> {
     static double apply(float v) { return static_cast<double>(v); }
 };
 
-template <> struct Convert<double, unsigned char> {
-    static unsigned char apply(double v) { return FloatToInt<double>::toU8(v); }
-};
-template <> struct Convert<double, unsigned short> {
-    static unsigned short apply(double v) { return FloatToInt<double>::toU16(v); }
-};
-template <> struct Convert<double, unsigned int> {
-    static unsigned int apply(double v) { return FloatToInt<double>::toU32(v); }
-};
+template <> struct Convert<double, unsigned char> : FloatToUnsigned<double, unsigned char> {};
+template <> struct Convert<double, unsigned short> : FloatToUnsigned<double, unsigned short> {};
+template <> struct Convert<double, unsigned int> : FloatToUnsigned<double, unsigned int> {};
+
 template <> struct Convert<double, float> {
     // Nearest float; beyond the largest float's rounding range, an infinity.
     static float apply(double v) {

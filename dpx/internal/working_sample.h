@@ -28,28 +28,20 @@ inline void storeSample(uint8_t* p, T v) {
 template <typename Work, typename Src>
 inline Work toWorking(Src v);
 
-// Floating point toward an integer element is truncated as the reader does
-// (floatToBits): NaN and values outside the signed 64-bit range give 0.
+// Floating point toward an integer element is truncated and held to the
+// working form's range, as the reader converts it (saturatingCast).
 
 // 8-bit working form.
 template <> inline uint8_t toWorking<uint8_t, uint8_t>(uint8_t v) { return v; }
 template <> inline uint8_t toWorking<uint8_t, uint16_t>(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
-template <> inline uint8_t toWorking<uint8_t, float>(float v) {
-    return static_cast<uint8_t>(floatToBits(v) & 0xFF);
-}
-template <> inline uint8_t toWorking<uint8_t, double>(double v) {
-    return static_cast<uint8_t>(floatToBits(v) & 0xFF);
-}
+template <> inline uint8_t toWorking<uint8_t, float>(float v) { return saturatingCast<uint8_t>(v); }
+template <> inline uint8_t toWorking<uint8_t, double>(double v) { return saturatingCast<uint8_t>(v); }
 
 // 16-bit working form (10, 12 and 16-bit elements).
 template <> inline uint16_t toWorking<uint16_t, uint8_t>(uint8_t v) { return static_cast<uint16_t>(v * 257u); }
 template <> inline uint16_t toWorking<uint16_t, uint16_t>(uint16_t v) { return v; }
-template <> inline uint16_t toWorking<uint16_t, float>(float v) {
-    return static_cast<uint16_t>(floatToBits(v) & 0xFFFF);
-}
-template <> inline uint16_t toWorking<uint16_t, double>(double v) {
-    return static_cast<uint16_t>(floatToBits(v) & 0xFFFF);
-}
+template <> inline uint16_t toWorking<uint16_t, float>(float v) { return saturatingCast<uint16_t>(v); }
+template <> inline uint16_t toWorking<uint16_t, double>(double v) { return saturatingCast<uint16_t>(v); }
 
 // R32 and R64 working forms keep values unscaled.
 template <> inline float toWorking<float, uint8_t>(uint8_t v) { return v; }

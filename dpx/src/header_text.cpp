@@ -1,19 +1,22 @@
 // Time code, user bits and film edge code as text.
 #include "dpx/header_record.h"
 
+#include <cstddef>
 #include <cstring>
+
+#include "dpx/header_undefined.h"
 
 namespace dpx {
 
 namespace {
 
-constexpr size_t kFilmEdgeCodeOffset = 1664;
+constexpr size_t kFilmEdgeCodeOffset = offsetof(HeaderRecord, filmManufacturerId);
 constexpr size_t kFilmEdgeCodeLength = 16;
 static_assert(offsetof(HeaderRecord, count) + sizeof(HeaderRecord::count) ==
                   kFilmEdgeCodeOffset + kFilmEdgeCodeLength,
               "film edge code fields are contiguous");
 
-constexpr uint32_t kUndefinedTimeCode = 0xFFFFFFFF;
+constexpr uint32_t kUndefinedTimeCode = kUndefinedU32;
 // Flags of the frames byte, above the six bits of its two digits.
 constexpr uint32_t kDropFrameFlag = 0x40;
 constexpr uint32_t kColorFrameFlag = 0x80;

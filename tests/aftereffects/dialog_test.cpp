@@ -39,15 +39,15 @@ void observe(HWND dialog, int, void* context) {
     static_cast<std::vector<Seen>*>(context)->push_back(s);
 }
 
-class Dialog : public ::testing::Test {
+class Dialog : public PluginTest {
 protected:
     void SetUp() override {
-        host = std::make_unique<ae::AfterEffectsHost>(kPlugin);
+        load();
         KestrixUser_SetDialogObserver(observe, &seen);
     }
     void TearDown() override {
         KestrixUser_SetDialogObserver(nullptr, nullptr);
-        EXPECT_TRUE(host->shutdown().clean()) << joined(host->shutdown().problems);
+        PluginTest::TearDown();
     }
 
     struct Outcome {
@@ -73,7 +73,6 @@ protected:
         return o;
     }
 
-    std::unique_ptr<ae::AfterEffectsHost> host;
     std::vector<Seen> seen;
 };
 

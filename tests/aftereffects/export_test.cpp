@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <sys/stat.h>
 
 #include "dpx/reader.h"
@@ -21,24 +20,6 @@ using kestrix::test::TempDir;
 bool exists(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0;
-}
-
-// A frame of reproducible values in the world's range, the extremes first.
-ae::WorldImage randomFrame(int32_t w, int32_t h, ae::WorldDepth depth, uint32_t seed) {
-    ae::WorldImage image(w, h, depth);
-    std::mt19937 rng(seed);
-    const uint32_t top = depth == ae::WorldDepth::Bits8 ? 255 : 32768;
-    for (size_t i = 0; i < image.argb.size(); ++i) image.argb[i] = float(i < 4 ? (i % 2) * top : rng() % (top + 1));
-    return image;
-}
-
-// The sample a world value becomes in an element of `bitDepth`, read back as
-// the reader widens it to 16 bits.
-uint32_t writtenSample(float world, ae::WorldDepth depth, uint8_t bitDepth) {
-    const uint32_t full = depth == ae::WorldDepth::Bits8 ? uint32_t(world) * 257
-                                                         : kestrix::plugin::fromHost16(uint16_t(world));
-    const uint32_t stored = full >> (16 - bitDepth);
-    return fixture::widen16(bitDepth, stored);
 }
 
 struct WrittenFile {
@@ -63,18 +44,8 @@ WrittenFile readBack(const std::string& path) {
     return f;
 }
 
-class Export : public ::testing::Test {
+class Export : public PluginTest {
 protected:
-    void TearDown() override {
-        if (!host) return;
-        EXPECT_TRUE(host->shutdown().clean()) << joined(host->shutdown().problems);
-    }
-
-    ae::AfterEffectsHost& load() {
-        host = std::make_unique<ae::AfterEffectsHost>(kPlugin);
-        return *host;
-    }
-
     // One frame written with an output record and depth code.
     ae::ExportReport write(const std::string& path, const std::vector<uint8_t>& record, A_short depthCode,
                            const ae::WorldImage& frame) {
@@ -87,26 +58,17 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<ae::AfterEffectsHost> host;
 };
 
 // Every bit depth, packing and byte order from RGB and RGBA worlds of 8 and 16
 // bits: the header says what was chosen and every sample reads back.
 TEST_F(Export, EverySettingWritesWhatTheWorldHolds) {
     load();
-    struct Output {
-        A_short code;
-        ae::WorldDepth depth;
-        uint8_t descriptor;
-    } const outputs[] = {{AEIO_Depth_24, ae::WorldDepth::Bits8, 50},
-                         {AEIO_Depth_32, ae::WorldDepth::Bits8, 51},
-                         {AEIO_Depth_48, ae::WorldDepth::Bits16, 50},
-                         {AEIO_Depth_64, ae::WorldDepth::Bits16, 51}};
     uint32_t seed = 1;
     for (const uint8_t bits : {8, 10, 12, 16}) {
         for (const uint8_t packing : {0, 1, 2}) {
             for (const uint8_t bigEndian : {0, 1}) {
-                for (const Output& o : outputs) {
+                for (const OutputDepth& o : kOutputDepths) {
                     SCOPED_TRACE(std::to_string(bits) + " bits, packing " + std::to_string(packing) +
                                  (bigEndian ? ", big" : ", little") + ", depth " + std::to_string(o.code));
                     const std::string path = dir.file("out.dpx");
@@ -120,7 +82,7 @@ TEST_F(Export, EverySettingWritesWhatTheWorldHolds) {
                     EXPECT_EQ(f.header.imageWidth(), 7u);
                     EXPECT_EQ(f.header.imageHeight(), 3u);
                     EXPECT_EQ(f.header.imageOrientation, 0);
-                    EXPECT_EQ(e.descriptor, o.descriptor);
+                    EXPECT_EQ(e.descriptor, o.components == 4 ? 51 : 50);
                     EXPECT_EQ(e.bitDepth, bits);
                     EXPECT_EQ(e.packing, bits == 8 || bits == 16 ? 0 : packing);
                     EXPECT_EQ(e.transfer, 3);
@@ -130,15 +92,9 @@ TEST_F(Export, EverySettingWritesWhatTheWorldHolds) {
                     EXPECT_EQ(e.lowData, 0xFFFFFFFFu);
                     EXPECT_EQ(e.highData, 0xFFFFFFFFu);
                     EXPECT_TRUE(std::isnan(e.lowQuantity) && std::isnan(e.highQuantity));
-                    const int n = o.descriptor == 51 ? 4 : 3;
-                    const int channel[4] = {ae::kRed, ae::kGreen, ae::kBlue, ae::kAlpha};
-                    size_t differing = 0;
-                    for (int y = 0; y < 3; ++y)
-                        for (int x = 0; x < 7; ++x)
-                            for (int k = 0; k < n; ++k)
-                                differing += f.samples[(size_t(y) * 7 + size_t(x)) * size_t(n) + size_t(k)] !=
-                                             writtenSample(frame.at(x, y, channel[k]), o.depth, bits);
-                    EXPECT_EQ(differing, 0u);
+                    std::vector<uint32_t> expected = storedSamples(frame, o.components, bits);
+                    for (uint32_t& v : expected) v = fixture::widen16(bits, v);  // as the reader gives them
+                    EXPECT_EQ(std::vector<uint32_t>(f.samples.begin(), f.samples.end()), expected);
                 }
             }
         }
@@ -206,7 +162,7 @@ TEST_F(Export, GreyOutputDepthsWriteRgb) {
         ASSERT_TRUE(f.ok);
         EXPECT_EQ(f.header.elements[0].descriptor, 50);
         ASSERT_EQ(f.samples.size(), 9u * 5u * 3u);
-        EXPECT_EQ(f.samples.back(), writtenSample(frame.at(8, 4, ae::kBlue), depth, 16));
+        EXPECT_EQ(f.samples.back(), storedSample(frame.at(8, 4, ae::kBlue), depth, 16));
         h.disposeOutputOptions(out);
         EXPECT_TRUE(h.problems().empty()) << joined(h.problems());
     }

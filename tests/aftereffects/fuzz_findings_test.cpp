@@ -13,7 +13,7 @@ using kestrix::test::TempDir;
 
 // A draw without one of its suites fails with 516 before it holds anything of
 // the host's: the path handle it is given is its own to free, so the memory
-// suite comes first.
+// suite comes first (found with the memory suite missing).
 TEST(AeFuzzFindings, ADrawMissingASuiteLeavesNothingBehind) {
     TempDir dir;
     writeDpx(dir.file("f.dpx"), fixture::sized(8, 6));
@@ -33,6 +33,24 @@ TEST(AeFuzzFindings, ADrawMissingASuiteLeavesNothingBehind) {
             EXPECT_TRUE(report.problems.empty()) << joined(report.problems);
             EXPECT_TRUE(untouched(report.frame));
         }
+    }
+    EXPECT_TRUE(host.shutdown().clean()) << joined(host.shutdown().problems);
+}
+
+// The same holds for the output entries that take the path handle.
+TEST(AeFuzzFindings, AnOutputMissingTheMemorySuiteLeavesNothingBehind) {
+    TempDir dir;
+    ae::AfterEffectsHost host(kPlugin);
+    for (const char* entry : {"AEIO_GetOutputInfo", "AEIO_OutputFrame"}) {
+        SCOPED_TRACE(entry);
+        ae::ExportOptions options;
+        options.output.pathPattern = dir.file("out.dpx");
+        options.frames = {ae::WorldImage(4, 2, ae::WorldDepth::Bits8)};
+        options.faults.during = entry;
+        options.faults.missingSuites = {"AEGP Memory Suite"};
+        const ae::ExportReport report = host.exportFrames(options);
+        EXPECT_EQ(report.resultOf(entry), PF_Err_BAD_CALLBACK_PARAM);
+        EXPECT_TRUE(report.problems.empty()) << joined(report.problems);
     }
     EXPECT_TRUE(host.shutdown().clean()) << joined(host.shutdown().problems);
 }

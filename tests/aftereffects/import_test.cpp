@@ -23,18 +23,8 @@ Layout layout(uint32_t w, uint32_t h, uint8_t descriptor, uint8_t bits, uint16_t
     return l;
 }
 
-class Import : public ::testing::Test {
+class Import : public PluginTest {
 protected:
-    void TearDown() override {
-        if (!host) return;
-        EXPECT_TRUE(host->shutdown().clean()) << joined(host->shutdown().problems);
-    }
-
-    ae::AfterEffectsHost& load(const ae::LoadOptions& options = {}) {
-        host = std::make_unique<ae::AfterEffectsHost>(kPlugin, options);
-        return *host;
-    }
-
     static ae::ImportOptions noDraw() {
         ae::ImportOptions o;
         o.drawFrame = false;
@@ -50,7 +40,6 @@ protected:
     }
 
     TempDir dir;
-    std::unique_ptr<ae::AfterEffectsHost> host;
 };
 
 TEST_F(Import, DpxMagicMakesAFileImportable) {
@@ -95,7 +84,6 @@ TEST_F(Import, FootageDescribesTheFile) {
         {layout(5, 3, 6, 8, 0, false), AEIO_Depth_GRAY_8, "8-bit, Packed, Little Endian"},
         {layout(5, 3, 6, 16, 0, true), AEIO_Depth_GRAY_16, "16-bit, Packed, Big Endian"},
         {layout(5, 3, 6, 10, 1, false), AEIO_Depth_GRAY_16, "10-bit, Fill Method A, Little Endian"},
-        {layout(5, 3, 151, 8, 0, false), AEIO_Depth_24, "8-bit, Packed, Little Endian"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.subType);
@@ -158,11 +146,11 @@ TEST_F(Import, PixelAspectAndInterlaceComeFromTheHeader) {
             EXPECT_EQ(report.inSpec.hsf->den, c.aspect[1]);
         }
         ASSERT_TRUE(report.inSpec.interlace);
-        EXPECT_EQ(report.inSpec.interlace->signature, A_u_long(FIEL_Tag));
-        EXPECT_EQ(report.inSpec.interlace->version, FIEL_Label_VERSION);
-        EXPECT_EQ(report.inSpec.interlace->type, c.type);
-        EXPECT_EQ(report.inSpec.interlace->order, A_u_long(FIEL_Order_LOWER_FIRST));
-        EXPECT_EQ(report.inSpec.interlace->reserved, 0u);
+        const FIEL_Label label = *report.inSpec.interlace;  // packed: its fields are read by value
+        const std::vector<uint32_t> fields = {label.signature, uint32_t(label.version), label.type, label.order,
+                                              label.reserved};
+        EXPECT_EQ(fields, (std::vector<uint32_t>{uint32_t(FIEL_Tag), FIEL_Label_VERSION, c.type,
+                                                 FIEL_Order_LOWER_FIRST, 0}));
     }
 }
 
@@ -175,7 +163,7 @@ TEST_F(Import, FilesTheHostCannotShowAreRefusedAsFootage) {
         Layout layout;
     };
     std::vector<Case> cases;
-    for (uint8_t d : {100, 101, 102, 103, 150, 153, 154, 155, 156, 5, 200})
+    for (uint8_t d : {0, 7, 9, 100, 101, 102, 103, 150, 151, 152, 153, 154, 155, 156, 5, 200})
         cases.push_back({"descriptor", layout(4, 2, d, 8, 0, false)});
     Layout rle = fixture::sized(4, 2);
     rle.encoding = 1;
@@ -220,7 +208,7 @@ TEST_F(Import, FramesDrawSampleExactAtEveryWorldDepth) {
         layout(7, 5, 50, 12, 0, false),  layout(7, 5, 51, 12, 1, true),   layout(7, 5, 52, 12, 2, false),
         layout(7, 5, 50, 16, 0, true),   layout(7, 5, 51, 16, 0, false),  layout(7, 5, 52, 16, 0, true),
         layout(7, 5, 6, 8, 0, false),    layout(7, 5, 6, 10, 1, true),    layout(7, 5, 6, 16, 0, false),
-        layout(7, 5, 1, 12, 0, false),   layout(7, 5, 151, 16, 0, false), layout(7, 5, 152, 8, 0, true),
+        layout(7, 5, 1, 12, 0, false),   layout(7, 5, 8, 16, 0, false),   layout(7, 5, 4, 8, 0, true),
     };
     uint32_t seed = 1;
     for (const Layout& l : layouts) {

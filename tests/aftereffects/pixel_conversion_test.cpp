@@ -82,12 +82,10 @@ TEST_F(PixelConversion, ImportPlacesEachComponentByDescriptor) {
         {50, 3, {255, 10, 20, 30}, {32768, 500, 1000, 1500}},
         {51, 4, {40, 10, 20, 30}, {2000, 500, 1000, 1500}},
         {52, 4, {10, 40, 30, 20}, {500, 2000, 1500, 1000}},
-        {151, 3, {255, 10, 20, 30}, {32768, 500, 1000, 1500}},
-        {152, 4, {40, 10, 20, 30}, {2000, 500, 1000, 1500}},
         // One component: into red with full alpha, for the grey spread.
         {6, 1, {255, 10, 0, 0}, {32768, 500, 0, 0}},
         {1, 1, {255, 10, 0, 0}, {32768, 500, 0, 0}},
-        {0, 1, {255, 10, 0, 0}, {32768, 500, 0, 0}},
+        {8, 1, {255, 10, 0, 0}, {32768, 500, 0, 0}},
     };
     for (const OrderCase& c : cases) {
         std::vector<uint8_t> b8 = {10, 20, 30, 40};
@@ -117,7 +115,7 @@ TEST_F(PixelConversion, ExportWritesTheDescriptorsOrderAndNoAlphaForRgb) {
 }
 
 TEST_F(PixelConversion, DescriptorsAHostCannotShowConvertNothing) {
-    for (const int32_t descriptor : {100, 101, 102, 103, 150, 153, 156, 255, -1, 256}) {
+    for (const int32_t descriptor : {0, 7, 9, 100, 101, 102, 103, 150, 151, 152, 153, 156, 255, -1, 256}) {
         std::vector<uint8_t> buffer(8 * 4, 99);
         PF_EffectWorld& world = host.world(4, 2, PF_PixelFormat_ARGB32);
         EXPECT_EQ(rows(buffer, 4, descriptor, world, true), -1) << descriptor;
@@ -149,7 +147,7 @@ TEST_F(PixelConversion, OnlyThreadZeroPollsTheAbortCheckAfterEachOfItsRows) {
     AEIO_DrawSparseFramePB params{};
     params.inter.refcon = &check;
     params.inter.abort0 = AbortCheck::abort;
-    std::vector<uint8_t> buffer(3 * 9);
+    std::vector<uint8_t> buffer(3 * 9 * 3);
     PF_EffectWorld& world = host.world(3, 9, PF_PixelFormat_ARGB32);
     ASSERT_EQ(rows(buffer, 3, 50, world, true, &params), 0);
     EXPECT_EQ(check.polls, 3);  // rows 0, 3 and 6

@@ -1,6 +1,7 @@
 #include "tests/aftereffects/plugin_support.h"
 
 #include <cstring>
+#include <random>
 
 #include "plugin_common/host_range.h"
 #include "tests/support/testing.h"
@@ -41,7 +42,7 @@ ae::WorldImage expectedFrame(const fixture::Layout& layout, const std::vector<ui
     const int n = fixture::components(layout);
     // Positions of R, G, B, A in a pixel; -1: none.
     int r = 0, g = 1, b = 2, a = -1;
-    if (layout.descriptor == 51 || layout.descriptor == 152) a = 3;
+    if (layout.descriptor == 51) a = 3;
     if (layout.descriptor == 52) r = 3, g = 2, b = 1, a = 0;
     if (n == 1) g = b = 0;
     for (uint32_t y = 0; y < layout.height; ++y) {
@@ -84,6 +85,30 @@ long firstDifference(const ae::WorldImage& a, const ae::WorldImage& b) {
     return -1;
 }
 
+ae::WorldImage randomFrame(int32_t width, int32_t height, ae::WorldDepth depth, uint32_t seed) {
+    ae::WorldImage image(width, height, depth);
+    std::mt19937 rng(seed);
+    const uint32_t top = depth == ae::WorldDepth::Bits8 ? 255 : 32768;
+    for (size_t i = 0; i < image.argb.size(); ++i) image.argb[i] = float(i < 4 ? (i % 2) * top : rng() % (top + 1));
+    return image;
+}
+
+uint32_t storedSample(float world, ae::WorldDepth depth, uint8_t bitDepth) {
+    const uint32_t full =
+        depth == ae::WorldDepth::Bits8 ? uint32_t(world) * 257 : kestrix::plugin::fromHost16(uint16_t(world));
+    return full >> (16 - bitDepth);
+}
+
+std::vector<uint32_t> storedSamples(const ae::WorldImage& frame, int components, uint8_t bitDepth) {
+    const int channel[4] = {ae::kRed, ae::kGreen, ae::kBlue, ae::kAlpha};
+    std::vector<uint32_t> samples;
+    for (int32_t y = 0; y < frame.height; ++y)
+        for (int32_t x = 0; x < frame.width; ++x)
+            for (int k = 0; k < components; ++k)
+                samples.push_back(storedSample(frame.at(x, y, channel[k]), frame.depth, bitDepth));
+    return samples;
+}
+
 std::vector<uint8_t> optionsRecord(uint8_t bitDepth, uint8_t packing, uint8_t bigEndian) {
     std::vector<uint8_t> bytes(64, 0);
     bytes[0] = 1;
@@ -97,6 +122,17 @@ std::string joined(const std::vector<std::string>& lines) {
     std::string s;
     for (const std::string& l : lines) s += l + "\n";
     return s;
+}
+
+void PluginTest::TearDown() {
+    if (!host) return;
+    const ae::ShutdownReport end = host->shutdown();
+    EXPECT_TRUE(end.clean()) << joined(end.problems);
+}
+
+ae::AfterEffectsHost& PluginTest::load(const ae::LoadOptions& options) {
+    host = std::make_unique<ae::AfterEffectsHost>(kPlugin, options);
+    return *host;
 }
 
 }  // namespace kestrix::test::aeplugin

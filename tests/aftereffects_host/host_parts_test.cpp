@@ -60,17 +60,17 @@ TEST(WorldImages, PngSamplesEnterEachDepthAndComeBack) {
     EXPECT_FLOAT_EQ(wf.at(1, 0, ae::kRed), 128.0f / 255.0f);
     const kestrix::png::Image back = ae::pngFromWorldImage(w8);
     ASSERT_EQ(back.channels, 4);
-    EXPECT_EQ(back.sample(4), 128);
-    EXPECT_EQ(back.sample(7), 64);
+    EXPECT_EQ(back.at(1, 0, 0), 128);
+    EXPECT_EQ(back.at(1, 0, 3), 64);
 
     ae::WorldImage deep(1, 1, ae::WorldDepth::Bits16);
     deep.argb = {40000, 16384, 32768, 1};
     const kestrix::png::Image p16 = ae::pngFromWorldImage(deep);
     EXPECT_EQ(p16.bitDepth, 16);
-    EXPECT_EQ(p16.sample(0), 32768);
-    EXPECT_EQ(p16.sample(1), 65535);
-    EXPECT_EQ(p16.sample(2), 2);
-    EXPECT_EQ(p16.sample(3), 65535) << "above the range counts as full";
+    EXPECT_EQ(p16.at(0, 0, 0), 32768);
+    EXPECT_EQ(p16.at(0, 0, 1), 65535);
+    EXPECT_EQ(p16.at(0, 0, 2), 2);
+    EXPECT_EQ(p16.at(0, 0, 3), 65535) << "above the range counts as full";
 
     ae::WorldImage floats(1, 1, ae::WorldDepth::Float32);
     floats.argb = {std::numeric_limits<float>::quiet_NaN(), 1.5f, -0.2f, 0.5f};

@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <limits>
 #include <random>
 
 #include "dpx/text_utf8.h"
@@ -22,6 +25,14 @@ const std::string kTool = std::string(KESTRIX_BINARY_DIR) + "/bin/kestrix-dpx";
 
 int tool(const std::string& args, std::string* out = nullptr) {
     return kestrix::test::run(kTool + " " + args, out);
+}
+
+// What `decode PATH RAW ARGS` writes to RAW; empty, with a failure, when it fails.
+std::vector<uint8_t> decodedRaw(const std::string& path, const std::string& raw, const std::string& args) {
+    std::string log;
+    const int exit = tool("decode " + path + " " + raw + " " + args, &log);
+    EXPECT_EQ(exit, 0) << args << ": " << log;
+    return exit == 0 ? kestrix::test::readFile(raw) : std::vector<uint8_t>();
 }
 
 Layout rgb10(bool big) {
@@ -213,23 +224,25 @@ TEST(CliInfo, DataOffsetZeroShowsAndDecodesFromImageOffset) {
     EXPECT_EQ(kestrix::test::readFile(raw), expected(l, samples, SampleType::UInt16, whole(l)));
 }
 
+// A file that is not read is a refusal (1), as in every other subcommand, not a usage error.
 TEST(CliInfo, NotADpxFile) {
     kestrix::test::TempDir dir;
     const std::string path = dir.file("text.dpx");
     kestrix::test::writeFile(path, std::vector<uint8_t>(4096, 'x'));
     std::string out;
-    EXPECT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>&1", &out), 2);
+    EXPECT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>&1", &out), 1);
     EXPECT_NE(out.find("not a DPX file"), std::string::npos);
 
     // A header cut short says so.
     const Layout l = rgb10(false);
     const auto whole = file(l, randomSamples(l, 1));
     kestrix::test::writeFile(path, std::vector<uint8_t>(whole.begin(), whole.begin() + 1000));
-    EXPECT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>&1", &out), 2);
+    EXPECT_EQ(tool("info " + kestrix::test::shellQuote(path) + " 2>&1", &out), 1);
     EXPECT_NE(out.find(": data past the end of the file"), std::string::npos) << out;
 }
 
-// The raw output is the library's decode of the region, byte for byte.
+// The raw output is the library's decode of the region, byte for byte
+// (with --scale raw where integers become floats).
 TEST(CliDecode, RawMatchesLibrary) {
     kestrix::test::TempDir dir;
     for (bool big : {false, true}) {
@@ -243,7 +256,7 @@ TEST(CliDecode, RawMatchesLibrary) {
             dpx::Region region;
         } cases[] = {{"", SampleType::UInt16, whole(l)},
                      {"--type uint8 --threads 0", SampleType::UInt8, whole(l)},
-                     {"--type float32 --region 5,3,1,1", SampleType::Float32, {1, 1, 5, 3}},
+                     {"--type float32 --scale raw --region 5,3,1,1", SampleType::Float32, {1, 1, 5, 3}},
                      {"--type uint32 --descriptor 50 --threads 4 --repeat 3", SampleType::UInt32, whole(l)}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.args);
@@ -282,6 +295,7 @@ TEST(CliDecode, PngOutput) {
     }
 }
 
+// Exit codes: 1 for what the file refuses, 2 for what the command line alone gets wrong.
 TEST(CliDecode, Failures) {
     kestrix::test::TempDir dir;
     const Layout l = rgb10(false);
@@ -289,27 +303,174 @@ TEST(CliDecode, Failures) {
     kestrix::test::writeFile(path, file(l, randomSamples(l, 4)));
     const std::string notDpx = dir.file("x.dpx");
     kestrix::test::writeFile(notDpx, std::vector<uint8_t>(3000, 0));
-    const char* cases[] = {
-        "decode /no/such/file.dpx",
-        "decode NOTDPX",
-        "decode IN --region 0,0,7,4",          // column 7 is outside
-        "decode IN --region 1,2,3",            // three corners
-        "decode IN --descriptor 51",           // no such element
-        "decode IN --type int8",
-        "decode IN OUT.png --type float32",
-        "decode IN OUT.tif",
+    Layout floats = rgb10(false);
+    floats.bitDepth = 32;
+    floats.packing = 0;
+    const std::string floatPath = dir.file("f.dpx");
+    kestrix::test::writeFile(floatPath, file(floats, std::vector<uint64_t>(7 * 5 * 3, 0x3F000000)));
+    const struct {
+        const char* args;
+        int exit;
+    } cases[] = {
+        {"decode /no/such/file.dpx", 1},
+        {"decode NOTDPX", 1},
+        {"decode IN --region 0,0,7,4", 1},   // column 7 is outside
+        {"decode IN --region 1,2,3", 2},     // three corners
+        {"decode IN --descriptor 51", 1},    // no such element
+        {"decode IN --type int8", 2},
+        {"decode IN OUT.png --type float32", 2},
+        {"decode FLOAT OUT.png", 1},         // the element's floats need --type for a PNG
+        {"decode IN OUT.tif", 2},
+        {"decode IN OUT.raw --scale raw", 1},                 // integers to integers: nothing scaled
+        {"decode FLOAT OUT.raw --type float64 --scale unit", 1},  // floats to floats
+        {"decode IN OUT.raw --scale half", 2},
     };
-    for (std::string args : cases) {
+    for (const auto& c : cases) {
+        std::string args = c.args;
         SCOPED_TRACE(args);
         for (auto [key, value] : {std::pair<std::string, std::string>{"NOTDPX", notDpx}, {"IN", path},
-                                  {"OUT", dir.file("out")}}) {
+                                  {"FLOAT", floatPath}, {"OUT", dir.file("out")}}) {
             const size_t at = args.find(key);
             if (at != std::string::npos) args.replace(at, key.size(), value);
         }
         std::string out;
-        EXPECT_EQ(tool(args + " 2>&1", &out), 1) << out;
+        EXPECT_EQ(tool(args + " 2>&1", &out), c.exit) << out;
         EXPECT_FALSE(out.empty());
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.raw")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.png")));
     }
+}
+
+// Integer elements asked for as floating point give the 0-1 scale of their own
+// depth, v / (2^bits - 1), at every depth; --scale raw gives the library's
+// values (a 10-bit v as its 16-bit widening).
+TEST(CliDecode, IntegersAsFloatsOnTheUnitScale) {
+    kestrix::test::TempDir dir;
+    for (uint8_t depth : {8, 10, 12, 16}) {
+        SCOPED_TRACE(int(depth));
+        Layout l = rgb10(true);
+        l.bitDepth = depth;
+        l.packing = 0;
+        const uint64_t max = (uint64_t(1) << depth) - 1;
+        std::vector<uint64_t> samples = randomSamples(l, depth);
+        samples[0] = 0;
+        samples[1] = max;
+        const std::string path = dir.file("in.dpx"), raw = dir.file("out.raw");
+        kestrix::test::writeFile(path, file(l, samples));
+        const std::vector<uint8_t> f32 = decodedRaw(path, raw, "--type float32");
+        const std::vector<uint8_t> f64 = decodedRaw(path, raw, "--type float64");
+        ASSERT_EQ(f32.size(), samples.size() * 4);
+        ASSERT_EQ(f64.size(), samples.size() * 8);
+        for (size_t i = 0; i < samples.size(); ++i) {
+            float x;
+            double y;
+            std::memcpy(&x, f32.data() + 4 * i, 4);
+            std::memcpy(&y, f64.data() + 8 * i, 8);
+            ASSERT_EQ(x, float(samples[i]) / float(max)) << "sample " << i;
+            ASSERT_EQ(y, double(samples[i]) / double(max)) << "sample " << i;
+        }
+        float ends[2];
+        std::memcpy(ends, f32.data(), 8);
+        EXPECT_EQ(0.0f, ends[0]);
+        EXPECT_EQ(1.0f, ends[1]);
+        EXPECT_EQ(decodedRaw(path, raw, "--type float32 --scale raw"), expected(l, samples, SampleType::Float32, whole(l)));
+    }
+}
+
+// Floating-point elements asked for as integers (raw or PNG) take the 0-1
+// scale to the integer type's range, rounded and held to it.
+TEST(CliDecode, FloatsAsIntegersFromTheUnitScale) {
+    kestrix::test::TempDir dir;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double x;
+        uint8_t u8;
+        uint16_t u16;
+        uint32_t u32;
+        uint16_t raw16;  // --scale raw: truncated
+    } cases[] = {{0.0, 0, 0, 0, 0},
+                 {1.0, 255, 65535, 0xFFFFFFFF, 1},
+                 {0.5, 128, 32768, 0x80000000, 0},
+                 {0.25, 64, 16384, 0x40000000, 0},
+                 {1.0 / 255, 1, 257, 16843009, 0},
+                 {1.5, 255, 65535, 0xFFFFFFFF, 1},
+                 {-0.5, 0, 0, 0, 0},
+                 {nan, 0, 0, 0, 0},
+                 {-INFINITY, 0, 0, 0, 0},
+                 {70000.0, 255, 65535, 0xFFFFFFFF, 65535}};
+    const size_t n = std::size(cases);
+    for (uint8_t depth : {32, 64}) {
+        SCOPED_TRACE(int(depth));
+        Layout l;
+        l.descriptor = 6;
+        l.bitDepth = depth;
+        l.width = static_cast<uint32_t>(n);
+        std::vector<uint64_t> samples;
+        for (const auto& c : cases) {
+            uint64_t bits = 0;
+            if (depth == 32) {
+                const float f = static_cast<float>(c.x);
+                std::memcpy(&bits, &f, 4);
+            } else {
+                std::memcpy(&bits, &c.x, 8);
+            }
+            samples.push_back(bits);
+        }
+        const std::string path = dir.file("in.dpx"), raw = dir.file("out.raw"), png = dir.file("out.png");
+        kestrix::test::writeFile(path, file(l, samples));
+        const std::vector<uint8_t> u8 = decodedRaw(path, raw, "--type uint8");
+        const std::vector<uint8_t> u16 = decodedRaw(path, raw, "--type uint16");
+        const std::vector<uint8_t> u32 = decodedRaw(path, raw, "--type uint32");
+        std::string log;
+        ASSERT_EQ(tool("decode " + path + " " + png + " --type uint16", &log), 0) << log;
+        const std::vector<uint8_t> fromPng = kestrix::test::ffmpegDecode(png, "gray16le", &log);
+        ASSERT_EQ(u8.size(), n);
+        ASSERT_EQ(u16.size(), 2 * n);
+        ASSERT_EQ(u32.size(), 4 * n);
+        EXPECT_EQ(fromPng, u16) << log;
+        for (size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE(cases[i].x);
+            uint16_t v16;
+            uint32_t v32;
+            std::memcpy(&v16, u16.data() + 2 * i, 2);
+            std::memcpy(&v32, u32.data() + 4 * i, 4);
+            EXPECT_EQ(cases[i].u8, u8[i]);
+            EXPECT_EQ(cases[i].u16, v16);
+            if (depth == 64 || cases[i].x != 1.0 / 255) {  // a float's 1/255 is not exact
+                EXPECT_EQ(cases[i].u32, v32);
+            }
+        }
+        // --scale raw: the library's truncation, on the integer scale.
+        const std::vector<uint8_t> raw16 = decodedRaw(path, raw, "--type uint16 --scale raw");
+        ASSERT_EQ(raw16.size(), 2 * n);
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t v;
+            std::memcpy(&v, raw16.data() + 2 * i, 2);
+            EXPECT_EQ(cases[i].raw16, v) << cases[i].x;
+        }
+    }
+}
+
+// decode never writes over its input, whatever the output is called, and
+// leaves no temporary file.
+TEST(CliDecode, NeverWritesItsInput) {
+    kestrix::test::TempDir dir;
+    const Layout l = rgb10(false);
+    const std::vector<uint8_t> bytes = file(l, randomSamples(l, 4));
+    const std::string path = dir.file("in.raw");  // a DPX file under a raw name
+    kestrix::test::writeFile(path, bytes);
+    std::filesystem::create_hard_link(path, dir.file("link.raw"));
+    std::filesystem::create_symlink(path, dir.file("sym.png"));
+    for (const char* out : {"in.raw", "link.raw", "sym.png", "./in.raw"}) {
+        SCOPED_TRACE(out);
+        std::string log;
+        EXPECT_EQ(tool("decode " + path + " " + dir.file(out) + " --type uint8 2>&1", &log), 1) << log;
+        EXPECT_NE(log.find("is the input file"), std::string::npos) << log;
+        EXPECT_EQ(kestrix::test::readFile(path), bytes);
+    }
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.path().empty() ? 0 : 1;
+    EXPECT_EQ(3u, entries);
 }
 
 // A file the reader refuses: the message gives the reader's reason, the exit

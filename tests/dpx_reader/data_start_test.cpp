@@ -52,7 +52,9 @@ ReadError decodeReason(const std::vector<uint8_t>& bytes, const Layout& l, const
         EXPECT_EQ(refusal, reader.lastError());
         EXPECT_EQ(out, std::vector<uint8_t>(out.size(), 0xCD));
     }
-    if (done) EXPECT_EQ(expected(l, samples, type, r), out);
+    if (done) {
+        EXPECT_EQ(expected(l, samples, type, r), out);
+    }
     return reader.lastError();
 }
 

@@ -14,6 +14,7 @@
 #include "dpx/reader.h"
 #include "tests/dpx_reader/reader_support.h"
 #include "tests/support/dpx_fixture.h"
+#include "tests/support/saturation_cases.h"
 
 using dpx::Region;
 using dpx::SampleType;
@@ -153,17 +154,19 @@ TEST(ReaderConversions, WholeByteSamples) {
         {16, {0x1234, 0x00FF}, SampleType::UInt8, {0x12, 0x00}},
         {16, {0x1234}, SampleType::UInt32, {0x12341234}},
         {16, {0xFFFF}, SampleType::Float32, bitsOf<float>({65535.0f})},
-        {32, floats, SampleType::UInt8, {1, 0, 255, 0, 44}},
-        {32, bitsOf<float>({-1.0f, 65535.0f, nanF}), SampleType::UInt16, {65535, 65535, 0}},
+        // Floating point to integer is truncated and held to the type's range.
+        {32, floats, SampleType::UInt8, {1, 0, 0, 255, 255}},
+        {32, bitsOf<float>({-1.0f, 65535.0f, nanF}), SampleType::UInt16, {0, 65535, 0}},
         {32, bitsOf<float>({-1.0f, 4294967296.0f, 1e30f, -1e30f, nanF}), SampleType::UInt32,
-         {0xFFFFFFFF, 0, 0, 0, 0}},
-        {32, bitsOf<float>({9.3e18f, -9.3e18f, 9.2e18f}), SampleType::UInt8, {0, 0, 0}},
+         {0, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0}},
+        {32, bitsOf<float>({9.3e18f, -9.3e18f, 9.2e18f}), SampleType::UInt8, {255, 0, 255}},
         {32, bitsOf<float>({0.1f}), SampleType::Float64, bitsOf<double>({static_cast<double>(0.1f)})},
         {64, bitsOf<double>({0.1}), SampleType::Float32, bitsOf<float>({0.1f})},
         {64, bitsOf<double>({1e300, -1e300, kFloatMidpoint, std::nextafter(kFloatMidpoint, 0.0)}),
          SampleType::Float32, bitsOf<float>({INFINITY, -INFINITY, INFINITY, 3.4028234663852886e38f})},
-        {64, bitsOf<double>({-2.0, 70000.9, std::nan("")}), SampleType::UInt16, {65534, 70000 & 0xFFFF, 0}},
-        {64, bitsOf<double>({-9223372036854775808.0, 9223372036854775808.0}), SampleType::UInt32, {0, 0}},
+        {64, bitsOf<double>({-2.0, 70000.9, std::nan("")}), SampleType::UInt16, {0, 65535, 0}},
+        {64, bitsOf<double>({-9223372036854775808.0, 9223372036854775808.0}), SampleType::UInt32, {0, 0xFFFFFFFF}},
+        {64, bitsOf<double>({4294967294.9, 4294967295.0}), SampleType::UInt32, {0xFFFFFFFE, 0xFFFFFFFF}},
     };
     for (const Case& c : cases) {
         Layout l;
@@ -180,6 +183,37 @@ TEST(ReaderConversions, WholeByteSamples) {
                 uint64_t bits = 0;
                 std::memcpy(&bits, got.data() + i * typeSize(c.type), typeSize(c.type));
                 EXPECT_EQ(bits, c.expect[i]) << "sample " << i;
+            }
+        }
+    }
+}
+
+// Every edge value, from 32 and 64-bit elements, into each integer type.
+TEST(ReaderConversions, FloatToIntegerSaturates) {
+    std::vector<double> values;
+    for (const auto& c : kestrix::test::kSaturationCases) values.push_back(c.value);
+    for (uint8_t depth : {32, 64}) {
+        Layout l;
+        l.descriptor = 6;
+        l.bitDepth = depth;
+        l.width = static_cast<uint32_t>(values.size());
+        const std::vector<uint64_t> stored =
+            depth == 32 ? bitsOf<float>(std::vector<float>(values.begin(), values.end())) : bitsOf<double>(values);
+        for (bool big : {false, true}) {
+            l.bigEndian = big;
+            const auto bytes = file(l, stored);
+            const auto u8 = as<uint8_t>(decode(bytes, SampleType::UInt8, whole(l)));
+            const auto u16 = as<uint16_t>(decode(bytes, SampleType::UInt16, whole(l)));
+            const auto u32 = as<uint32_t>(decode(bytes, SampleType::UInt32, whole(l)));
+            ASSERT_EQ(u8.size(), values.size());
+            ASSERT_EQ(u16.size(), values.size());
+            ASSERT_EQ(u32.size(), values.size());
+            for (size_t i = 0; i < values.size(); ++i) {
+                const auto& c = kestrix::test::kSaturationCases[i];
+                SCOPED_TRACE(::testing::Message() << "depth " << int(depth) << " big " << big << " value " << c.value);
+                EXPECT_EQ(u8[i], c.u8);
+                EXPECT_EQ(u16[i], c.u16);
+                EXPECT_EQ(u32[i], c.u32);
             }
         }
     }

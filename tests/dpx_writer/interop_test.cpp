@@ -10,6 +10,7 @@
 #include "dpx/writer.h"
 #include "tests/support/dpx_fixture.h"
 #include "tests/support/dpx_oracles.h"
+#include "tests/support/ffmpeg_samples.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -95,9 +96,13 @@ TEST_P(FfmpegReads, SampleExact) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
         std::string log;
-        const std::vector<uint32_t> decoded = kestrix::test::ffmpegElementSamples(
-            path, c.bitDepth, dpx::descriptorComponentCount(c.descriptor), size_t(width) * kHeight, &log);
-        ASSERT_EQ(expected.size(), decoded.size()) << log;
+        const int components = dpx::descriptorComponentCount(c.descriptor);
+        const std::vector<uint8_t> raw =
+            kestrix::test::ffmpegDecode(path, kestrix::test::ffmpegSampleFormat(c.bitDepth, components), &log);
+        ASSERT_FALSE(raw.empty()) << log;
+        const std::vector<uint32_t> decoded =
+            kestrix::test::ffmpegSamples(c.bitDepth, components, size_t(width) * kHeight, raw);
+        ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
         const size_t diff = firstDifference(expected, decoded);
         EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
                                            << decoded[diff];

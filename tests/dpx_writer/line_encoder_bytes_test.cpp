@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "dpx/code_lists.h"
+#include "dpx/reader.h"
 #include "tests/dpx_writer/sample_buffer.h"
 #include "tests/support/dpx_fixture.h"
+#include "tests/support/saturation_cases.h"
 
 namespace {
 
@@ -88,18 +91,18 @@ const BytesCase kCases[] = {
     {"u8_to_16_be", 16, 0, 6, SampleType::UInt8, {0x12}, true, {0x12, 0x12}},
     {"u16_to_16_be", 16, 0, 6, SampleType::UInt16, {0x1234}, true, {0x12, 0x34}},
     {"u16_to_8", 8, 0, 6, SampleType::UInt16, {0x1234}, false, {0x12, 0, 0, 0}},
-    {"f32_to_8", 8, 0, 6, SampleType::Float32, {300.0}, false, {44, 0, 0, 0}},
+    {"f32_to_8", 8, 0, 6, SampleType::Float32, {300.0}, false, {255, 0, 0, 0}},
     {"u8_to_10", 10, 1, 50, SampleType::UInt8, {0xFF, 0x00, 0x80}, false, {0x08, 0x08, 0xC0, 0xFF}},
     {"u8_be_as_is", 8, 0, 50, SampleType::UInt8, {1, 2, 3}, true, {1, 2, 3, 0}},
     // 8-bit lines end on a 32-bit word, as other writers and readers take them.
     {"u8_line_to_word", 8, 0, 6, SampleType::UInt8, {1, 2, 3, 4, 5}, false, {1, 2, 3, 4, 5, 0, 0, 0}},
     {"u16_line_to_word", 8, 0, 50, SampleType::UInt16, {0x1100, 0x2200, 0x3300, 0x4400, 0x5500, 0x6600}, true,
      {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0, 0}},
-    {"f64_to_16", 16, 0, 50, SampleType::Float64, {65535.9, 1.5, 70000.0}, false, {0xFF, 0xFF, 0x01, 0x00, 0x70, 0x11}},
-    // Floating point that cannot be truncated to an integer gives 0; negatives wrap.
-    {"f64_nan_to_16", 16, 0, 51, SampleType::Float64, {kNaN, kInf, -1e300, -1.0}, false, {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}},
-    {"f32_nan_to_8", 8, 0, 51, SampleType::Float32, {kNaN, -kInf, 1e30, 255.99}, false, {0, 0, 0, 255}},
-    {"f64_nan_to_10", 10, 2, 50, SampleType::Float64, {kNaN, 9.3e18, 65535.0}, false, {0xFF, 0x03, 0x00, 0x00}},
+    // Floating point toward an integer element is truncated and held to its range; NaN gives 0.
+    {"f64_to_16", 16, 0, 50, SampleType::Float64, {65535.9, 1.5, 70000.0}, false, {0xFF, 0xFF, 0x01, 0x00, 0xFF, 0xFF}},
+    {"f64_nan_to_16", 16, 0, 51, SampleType::Float64, {kNaN, kInf, -1e300, -1.0}, false, {0, 0, 0xFF, 0xFF, 0, 0, 0, 0}},
+    {"f32_nan_to_8", 8, 0, 51, SampleType::Float32, {kNaN, -kInf, 1e30, 255.99}, false, {0, 0, 255, 255}},
+    {"f64_nan_to_10", 10, 2, 50, SampleType::Float64, {kNaN, 9.3e18, 65535.0}, false, {0xFF, 0xFF, 0x0F, 0x00}},
     // Floating-point elements keep values unscaled.
     {"u16_to_32", 32, 0, 6, SampleType::UInt16, {65535}, false, {0x00, 0xFF, 0x7F, 0x47}},
     {"f64_to_32_be", 32, 0, 6, SampleType::Float64, {1.0}, true, {0x3F, 0x80, 0x00, 0x00}},
@@ -116,6 +119,46 @@ const BytesCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Encoders, LineBytes, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<BytesCase>& i) { return std::string(i.param.name); });
+
+// Every edge value, as 32 and 64-bit floats, into every integer depth and
+// packing: read back, each holds the top bits of its clamped 8 or 16-bit value.
+TEST(Encoders, FloatToIntegerSaturates) {
+    std::vector<double> values;
+    for (const auto& c : kestrix::test::kSaturationCases) values.push_back(c.value);
+    const std::pair<uint8_t, uint16_t> layouts[] = {{8, 0},  {10, 0}, {10, 1}, {10, 2},
+                                                    {12, 0}, {12, 1}, {12, 2}, {16, 0}};
+    for (SampleType type : {SampleType::Float32, SampleType::Float64})
+        for (auto [bits, packing] : layouts) {
+            SCOPED_TRACE(::testing::Message() << kestrix::test::typeName(type) << " to " << int(bits) << "/" << packing);
+            MemoryOutStream out;
+            dpx::Writer w;
+            Layout setup = fixture::sized(static_cast<uint32_t>(values.size()), 1, true);
+            setup.descriptor = 6;
+            setup.bitDepth = bits;
+            setup.packing = packing;
+            fixture::startFile(w, out, setup);
+            const std::vector<uint8_t> data = kestrix::test::samplesOf(type, values);
+            ASSERT_TRUE(w.writeHeader() && w.writeElement(0, data.data(), type) && w.finish());
+
+            kestrix::test::MemoryInStream in(out.bytes);
+            dpx::Reader reader;
+            reader.attachStream(&in);
+            ASSERT_TRUE(reader.loadHeader());
+            const SampleType back = bits == 8 ? SampleType::UInt8 : SampleType::UInt16;
+            std::vector<uint8_t> decoded(values.size() * dpx::HeaderRecord::sampleTypeSize(back));
+            ASSERT_TRUE(reader.decodeImage(decoded.data(), back, 6));
+            for (size_t i = 0; i < values.size(); ++i) {
+                const auto& c = kestrix::test::kSaturationCases[i];
+                if (bits == 8) {
+                    EXPECT_EQ(c.u8, decoded[i]) << "value " << c.value;
+                } else {
+                    uint16_t got;
+                    std::memcpy(&got, decoded.data() + 2 * i, 2);
+                    EXPECT_EQ(c.u16 >> (16 - bits), got >> (16 - bits)) << "value " << c.value;
+                }
+            }
+        }
+}
 
 // Words per line of 1920 RGB pixels.
 TEST(Encoders, LineLengths) {

@@ -51,7 +51,8 @@ TEST(Package, ConsumerBuildsOnTheInstalledTree) {
     const fs::path bin = prefix / KESTRIX_INSTALL_BINDIR;
     for (const fs::path& file : {lib / "libkestrix_dpx.a", lib / "cmake/Kestrix/KestrixConfig.cmake",
                                  lib / "cmake/Kestrix/KestrixConfigVersion.cmake", lib / "libkestrix_win32.so",
-                                 bin / "kestrix-dpx", bin / "kestrix-host", bin / "Kestrix.8bi"})
+                                 bin / "kestrix-dpx", bin / "kestrix-host", bin / "Kestrix.8bi",
+                                 bin / "Kestrix.aex", bin / "Kestrix.prm"})
         EXPECT_TRUE(fs::is_regular_file(file)) << file;
 
     // A project that knows only the prefix.
@@ -75,7 +76,7 @@ TEST(Package, ConsumerBuildsOnTheInstalledTree) {
     EXPECT_EQ("1100 1101 1102\n2100 2101 2102\n1200 1201 1202\n2200 2201 2202\n", log);
 
     // The installed programs run from the prefix, not from the build tree.
-    for (const fs::path& file : {bin / "kestrix-host", bin / "Kestrix.8bi"}) {
+    for (const fs::path& file : {bin / "kestrix-host", bin / "Kestrix.8bi", bin / "Kestrix.aex", bin / "Kestrix.prm"}) {
         ASSERT_EQ(0, run("readelf -d " + shellQuote(file), &log)) << log;
         EXPECT_EQ(std::string::npos, log.find(KESTRIX_BINARY_DIR)) << file << "\n" << log;
     }

@@ -1,6 +1,8 @@
 // kestrix-host photoshop open, as a person runs it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "hosts/common/png_file.h"
@@ -140,6 +142,10 @@ TEST(KestrixHostCli, ExitCodes) {
     EXPECT_NE(output.find("filterFile returned -30501"), std::string::npos) << output;
     EXPECT_EQ(openFile(shellQuote(dir.file("missing.dpx")), &output), 1);
     EXPECT_EQ(openFile(shellQuote(good) + " --plugin " + shellQuote(dir.file("none.8bi")), &output), 1);
+    // A revert file that cannot be read is a failure, not a usage error (nor a crash).
+    std::filesystem::create_directory(dir.file("state"));
+    EXPECT_EQ(openFile(shellQuote(good) + " --revert " + shellQuote(dir.file("state")), &output), 1) << output;
+    EXPECT_NE(output.find("cannot read"), std::string::npos) << output;
     EXPECT_EQ(openFile(shellQuote(good) + " --keys alt", &output), 2);
     EXPECT_EQ(openFile("", &output), 2);
     EXPECT_EQ(openFile(shellQuote(good) + " --tile-height -3", &output), 2);

@@ -1,43 +1,28 @@
 #include "tests/support/dpx_oracles.h"
 
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/support/ffmpeg_samples.h"
 #include "tests/support/testing.h"
 
 namespace kestrix::test {
 
 namespace {
 
-// ffmpeg's pixel format holding the samples unscaled.
-std::string ffmpegFormat(int bitDepth, int components) {
-    switch (bitDepth) {
-    case 8: return components == 3 ? "rgb24" : components == 4 ? "rgba" : "gray";
-    case 16: return components == 3 ? "rgb48le" : components == 4 ? "rgba64le" : "gray16le";
-    default: {
-        const std::string bits = std::to_string(bitDepth);
-        return (components == 3 ? "gbrp" : components == 4 ? "gbrap" : "gray") + bits + "le";
-    }
-    }
+std::vector<uint8_t> randomBytes(size_t n, uint32_t seed) {
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> bytes(n);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(rng());
+    return bytes;
 }
 
 }  // namespace
 
 std::vector<uint32_t> ffmpegElementSamples(const std::string& path, int bitDepth, int components, size_t pixels,
                                            std::string* log) {
-    const std::vector<uint8_t> raw = ffmpegDecode(path, ffmpegFormat(bitDepth, components), log);
-    const size_t n = pixels * size_t(components);
-    const bool wide = bitDepth > 8;
-    if (raw.size() != n * (wide ? 2 : 1)) return {};
-    auto at = [&](size_t i) -> uint32_t { return wide ? raw[2 * i] | raw[2 * i + 1] << 8 : raw[i]; };
-    // 10 and 12-bit colour comes planar, G, B, R, A.
-    const bool planar = (bitDepth == 10 || bitDepth == 12) && components > 1;
-    std::vector<uint32_t> v(n);
-    for (size_t p = 0; p < pixels; ++p) {
-        for (int k = 0; k < components; ++k) {
-            static const size_t plane[4] = {2, 0, 1, 3};  // R, G, B, A from planes G, B, R, A
-            v[p * size_t(components) + size_t(k)] =
-                planar ? at(plane[k] * pixels + p) : at(p * size_t(components) + size_t(k));
-        }
-    }
-    return v;
+    return ffmpegSamples(bitDepth, components, pixels, ffmpegDecode(path, ffmpegSampleFormat(bitDepth, components), log));
 }
 
 std::vector<uint32_t> graphicsMagickElementSamples(const std::string& path, int bitDepth, int components,
@@ -53,6 +38,55 @@ std::vector<uint32_t> graphicsMagickElementSamples(const std::string& path, int 
         if (components == 4 && i % 4 == 3) v[i] = max - v[i];
     }
     return v;
+}
+
+const std::vector<FfmpegDpxFormat>& ffmpegDpxFormats() {
+    static const std::vector<FfmpegDpxFormat> formats = {
+        {"rgb24", 3, "rgb24", 8, 3},          {"rgba", 4, "rgba", 8, 4},
+        {"gray", 1, "gray", 8, 1},            {"rgb48le", 6, "rgb48be", 16, 3},
+        {"rgb48le", 6, "rgb48le", 16, 3},     {"rgba64le", 8, "rgba64be", 16, 4},
+        {"rgba64le", 8, "rgba64le", 16, 4},   {"gray16le", 2, "gray16be", 16, 1},
+        {"rgb48le", 6, "gbrp10be", 10, 3},    {"rgb48le", 6, "gbrp10le", 10, 3},
+        {"rgb48le", 6, "gbrp12be", 12, 3},    {"rgb48le", 6, "gbrp12le", 12, 3},
+    };
+    return formats;
+}
+
+void forEachFfmpegDpxFile(const std::string& folder, int width, int height,
+                          const std::function<void(const std::string& path, const FfmpegDpxFormat&)>& check) {
+    uint32_t seed = 1;
+    for (const FfmpegDpxFormat& f : ffmpegDpxFormats()) {
+        SCOPED_TRACE(f.dpxFormat);
+        const std::string path = folder + "/" + f.dpxFormat + ".dpx";
+        const size_t bytes = size_t(width) * size_t(height) * size_t(f.sourceBytes);
+        std::string log;
+        if (!ffmpegEncodeRaw(randomBytes(bytes, seed++), width, height, f.sourceFormat, f.dpxFormat, path, &log)) {
+            ADD_FAILURE() << "ffmpeg made no " << f.dpxFormat << " file: " << log;
+            continue;
+        }
+        check(path, f);
+    }
+}
+
+void forEachGraphicsMagickDpxFile(const std::string& folder, int width, int height,
+                                  const std::function<void(const std::string& path, int bits)>& check) {
+    const std::string png = folder + "/source.png";
+    std::string log;
+    if (!ffmpegEncodeRaw(randomBytes(size_t(width) * size_t(height) * 6, 99), width, height, "rgb48le", "rgb48be",
+                         png, &log)) {
+        ADD_FAILURE() << "ffmpeg made no PNG file: " << log;
+        return;
+    }
+    for (int bits : {8, 10, 12, 16}) {
+        SCOPED_TRACE("GraphicsMagick " + std::to_string(bits) + " bits");
+        const std::string path = folder + "/gm" + std::to_string(bits) + ".dpx";
+        if (run(gm() + " convert " + shellQuote(png) + " -depth " + std::to_string(bits) + " " + shellQuote(path),
+                &log) != 0) {
+            ADD_FAILURE() << "GraphicsMagick made no file: " << log;
+            continue;
+        }
+        check(path, bits);
+    }
 }
 
 }  // namespace kestrix::test

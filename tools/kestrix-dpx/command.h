@@ -5,7 +5,6 @@
 
 namespace kestrix::dpx_cli {
 
-using kestrix::tools::CommandSetup;
-using kestrix::tools::RegisterCommand;
+using namespace kestrix::tools;  // the subcommand registry and the exit codes
 
 }  // namespace kestrix::dpx_cli

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <vector>
 
+#include "arguments.h"
 #include "command.h"
+#include "output_file.h"
+#include "sample_scale.h"
 #include "write_settings.h"
 
 #include "dpx/checked_math.h"
@@ -28,30 +31,36 @@ struct EncodeOptions {
     std::string type = "uint16";
 };
 
-bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+// The raw input's sample type (--type takes only these names).
+dpx::SampleType rawType(const EncodeOptions& o) {
+    return sampleTypeNamed(o.type).value_or(dpx::SampleType::UInt16);
 }
 
-dpx::SampleType sampleTypeNamed(const std::string& name) {
-    if (name == "uint8") return dpx::SampleType::UInt8;
-    if (name == "float32") return dpx::SampleType::Float32;
-    if (name == "float64") return dpx::SampleType::Float64;
-    return dpx::SampleType::UInt16;
+bool rawInput(const EncodeOptions& o) { return endsWith(o.input, ".raw"); }
+
+// What the command line alone gets wrong: options that only a raw input
+// takes, and --scale where integers meet integers or floats floats.
+void checkUsage(const EncodeOptions& o, const CLI::App& cmd) {
+    const bool raw = rawInput(o);
+    if (raw && (o.width == 0 || o.height == 0)) usageError("a raw input needs --width and --height");
+    for (const char* option : {"--width", "--height", "--descriptor", "--type"})
+        if (!raw && cmd.count(option) > 0)
+            usageError(std::string(option) + " applies to a .raw input only; a PNG gives its own");
+    const bool floatInput = raw && isFloat(rawType(o));
+    if (!o.settings.scale.empty() && floatInput == o.settings.floatElement())
+        usageError(scaleDoesNotApply("the input's samples and the " + std::to_string(o.settings.bits) + "-bit element's",
+                                     floatInput));
 }
 
 // Reads a raw buffer of exactly width x height x components samples.
 bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource& source, std::string& error) {
-    if (o.width == 0 || o.height == 0) {
-        error = "a raw input needs --width and --height";
-        return false;
-    }
     std::ifstream in(o.input, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot open " + o.input;
         return false;
     }
     const uint64_t size = static_cast<uint64_t>(in.tellg());
-    const dpx::SampleType type = sampleTypeNamed(o.type);
+    const dpx::SampleType type = rawType(o);
     const uint64_t components = dpx::descriptorComponentCount(static_cast<uint8_t>(o.descriptor));
     uint64_t expected;
     if (!dpx::checkedMul(uint64_t(o.width) * o.height, components * dpx::HeaderRecord::sampleTypeSize(type), expected)) {
@@ -63,13 +72,19 @@ bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource&
                 " expected for " + std::to_string(o.width) + "x" + std::to_string(o.height) + " " + o.type;
         return false;
     }
-    bytes.resize(static_cast<size_t>(size));
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::exception&) {
+        error = o.input + ": not enough memory";
+        return false;
+    }
     in.seekg(0);
     if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
         error = "cannot read " + o.input;
         return false;
     }
-    source = ElementSource{bytes.data(), type, o.width, o.height, static_cast<uint8_t>(o.descriptor)};
+    source = ElementSource{bytes.data(), type, 8 * dpx::HeaderRecord::sampleTypeSize(type), o.width, o.height,
+                           static_cast<uint8_t>(o.descriptor)};
     return true;
 }
 
@@ -87,25 +102,23 @@ bool loadPngSource(const std::string& path, kestrix::png::Image& png, ElementSou
     }
     const uint8_t descriptor = png.channels == 1 ? 6 : png.channels == 3 ? 50 : 51;
     source = ElementSource{png.samples.data(), png.bitDepth == 16 ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8,
-                           png.width, png.height, descriptor};
+                           png.bitDepth, png.width, png.height, descriptor};
     return true;
 }
 
+int fail(const std::string& message) {
+    std::fprintf(stderr, "kestrix-dpx encode: %s\n", message.c_str());
+    return kExitFailed;
+}
+
 int runEncode(const EncodeOptions& o) {
+    std::string error = outputConflict(o.input, o.output);
+    if (!error.empty()) return fail(error);
     std::vector<uint8_t> bytes;
     kestrix::png::Image png;
     ElementSource source{};
-    std::string error;
-    bool loaded;
-    if (endsWith(o.input, ".raw")) {
-        loaded = loadRaw(o, bytes, source, error);
-    } else {
-        loaded = loadPngSource(o.input, png, source, error);
-    }
-    if (!loaded) {
-        std::fprintf(stderr, "kestrix-dpx encode: %s\n", error.c_str());
-        return 1;
-    }
+    const bool loaded = rawInput(o) ? loadRaw(o, bytes, source, error) : loadPngSource(o.input, png, source, error);
+    if (!loaded) return fail(error);
     using Clock = std::chrono::steady_clock;
     Clock::duration total{};
     const int runs = o.repeat > 0 ? o.repeat : 1;
@@ -113,16 +126,13 @@ int runEncode(const EncodeOptions& o) {
         const Clock::time_point start = Clock::now();
         error = writeDpxFile(o.output, source, o.settings, nullptr);
         total += Clock::now() - start;
-        if (!error.empty()) {
-            std::fprintf(stderr, "kestrix-dpx encode: %s\n", error.c_str());
-            return 1;
-        }
+        if (!error.empty()) return fail(error);
     }
     if (o.repeat > 0) {
         const double ms = std::chrono::duration<double, std::milli>(total).count() / o.repeat;
         std::printf("encoded %s %d times: mean %.2f ms\n", o.output.c_str(), o.repeat, ms);
     }
-    return 0;
+    return kExitDone;
 }
 
 const RegisterCommand registration([](CLI::App& app, int& exitCode) {
@@ -130,7 +140,7 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("encode", "write a PNG or raw buffer as a DPX file");
     cmd->add_option("IN", options->input, "PNG (8 or 16-bit grey, RGB or RGBA) or .raw sample buffer")->required();
     cmd->add_option("OUT", options->output, "DPX file to write")->required();
-    addWriteOptions(*cmd, options->settings);
+    addWriteOptions(*cmd, options->settings, "0, user defined");
     cmd->add_option("--repeat", options->repeat, "encode N times and print the mean time")
         ->check(CLI::Range(1, 1000000));
     cmd->add_option("--width", options->width, "raw input: pixels per line")->check(CLI::Range(1u, 0xFFFFFFFFu));
@@ -139,7 +149,10 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
         ->check(CLI::Range(0, 254));
     cmd->add_option("--type", options->type, "raw input: sample type (default uint16)")
         ->check(CLI::IsMember({"uint8", "uint16", "float32", "float64"}));
-    cmd->callback([options, &exitCode] { exitCode = runEncode(*options); });
+    cmd->callback([options, cmd, &exitCode] {
+        checkUsage(*options, *cmd);
+        exitCode = runEncode(*options);
+    });
 });
 
 }  // namespace

@@ -16,7 +16,7 @@ int runInfo(const std::string& path) {
     InStream stream;
     if (!stream.open(path.c_str())) {
         std::cerr << "kestrix-dpx info: cannot open " << path << "\n";
-        return 1;
+        return kExitFailed;
     }
     dpx::Reader reader;
     reader.attachStream(&stream);
@@ -25,10 +25,10 @@ int runInfo(const std::string& path) {
     stream.close();
     if (!ok) {
         std::cerr << "kestrix-dpx info: " << path << ": " << dpx::readErrorText(reader.lastError()) << "\n";
-        return 2;
+        return kExitFailed;
     }
     std::cout << dumpJson(headerJson(reader.header)) << "\n";
-    return 0;
+    return kExitDone;
 }
 
 const RegisterCommand registerInfo([](CLI::App& app, int& exitCode) {

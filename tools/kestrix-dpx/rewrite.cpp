@@ -1,10 +1,13 @@
 // kestrix-dpx rewrite: element 0 of a DPX file written again at other settings.
 #include <cstdio>
-#include <memory>
 #include <exception>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "command.h"
+#include "output_file.h"
+#include "sample_scale.h"
 #include "write_settings.h"
 
 #include "dpx/read_error.h"
@@ -23,10 +26,31 @@ struct RewriteOptions {
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "kestrix-dpx rewrite: %s\n", message.c_str());
-    return 1;
+    return kExitFailed;
+}
+
+// The header's user data, none when userSize is undefined. Empty text, or
+// what went wrong.
+std::string loadUserData(const std::string& path, dpx::Reader& reader, std::vector<uint8_t>& data) {
+    const uint32_t size = reader.header.userSize;
+    if (size == 0 || size == 0xFFFFFFFFu) return std::string();
+    std::error_code ec;
+    const uintmax_t fileSize = std::filesystem::file_size(path, ec);
+    if (ec || fileSize < sizeof(dpx::HeaderRecord) || fileSize - sizeof(dpx::HeaderRecord) < size)
+        return path + ": its " + std::to_string(size) + " bytes of user data run past the end of the file";
+    try {
+        data.resize(size);
+    } catch (const std::exception&) {
+        return "not enough memory for " + std::to_string(size) + " bytes of user data";
+    }
+    if (!reader.loadUserData(data.data()))
+        return "cannot read the user data of " + path + ": " + dpx::readErrorText(reader.lastError());
+    return std::string();
 }
 
 int runRewrite(const RewriteOptions& o) {
+    const std::string conflict = outputConflict(o.input, o.output);
+    if (!conflict.empty()) return fail(conflict);
     InStream in;
     if (!in.open(o.input.c_str())) return fail("cannot open " + o.input);
     dpx::Reader reader;
@@ -38,6 +62,9 @@ int runRewrite(const RewriteOptions& o) {
     const uint32_t width = h.imageWidth();
     const uint32_t height = h.imageHeight();
     const dpx::SampleType type = h.sampleTypeOf(0);
+    if (!o.settings.scale.empty() && isFloat(type) == o.settings.floatElement())
+        return fail(scaleDoesNotApply("the samples of " + o.input + " and of the " + std::to_string(o.settings.bits) +
+                                          "-bit element", isFloat(type)));
     if (!reader.canDecode(0, type))
         return fail("cannot decode element 0 of " + o.input + ": " + dpx::readErrorText(reader.lastError()));
     uint64_t bytes;
@@ -56,12 +83,16 @@ int runRewrite(const RewriteOptions& o) {
     }
     if (!reader.decodeElementImage(0, samples.data()))
         return fail("cannot decode element 0 of " + o.input + ": " + dpx::readErrorText(reader.lastError()));
+    std::vector<uint8_t> userData;
+    const std::string unread = loadUserData(o.input, reader, userData);
+    if (!unread.empty()) return fail(unread);
     in.close();
 
     // The decoded buffer is tight: the file is written without end-of-line padding.
-    const ElementSource source{samples.data(), type, width, height, h.elements[0].descriptor};
-    const std::string error = writeDpxFile(o.output, source, o.settings, &h);
-    return error.empty() ? 0 : fail(error);
+    const ElementSource source{samples.data(), type, h.elements[0].bitDepth, width, height, h.elements[0].descriptor};
+    const SourceFile from{h, userData};
+    const std::string error = writeDpxFile(o.output, source, o.settings, &from);
+    return error.empty() ? kExitDone : fail(error);
 }
 
 const RegisterCommand registration([](CLI::App& app, int& exitCode) {
@@ -69,7 +100,7 @@ const RegisterCommand registration([](CLI::App& app, int& exitCode) {
     CLI::App* cmd = app.add_subcommand("rewrite", "write element 0 of a DPX file again at other settings");
     cmd->add_option("IN", options->input, "DPX file to read")->required();
     cmd->add_option("OUT", options->output, "DPX file to write")->required();
-    addWriteOptions(*cmd, options->settings);
+    addWriteOptions(*cmd, options->settings, "the input's");
     cmd->callback([options, &exitCode] { exitCode = runRewrite(*options); });
 });
 

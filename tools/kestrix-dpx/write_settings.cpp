@@ -1,12 +1,19 @@
 #include "write_settings.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <iterator>
 
 #include "dpx/checked_math.h"
+#include "dpx/code_lists.h"
 #include "dpx/stream.h"
+#include "dpx/text_field.h"
 #include "dpx/writer.h"
+#include "output_file.h"
+#include "sample_scale.h"
 
 namespace kestrix::dpx_cli {
 
@@ -26,7 +33,7 @@ std::string WriteSettings::check() const {
     return std::string();
 }
 
-void addWriteOptions(CLI::App& command, WriteSettings& settings) {
+void addWriteOptions(CLI::App& command, WriteSettings& settings, const std::string& keptCodes) {
     command.add_option("--bits", settings.bits, "bits per sample")
         ->required()
         ->check(CLI::IsMember({8, 10, 12, 16, 32, 64}));
@@ -35,6 +42,8 @@ void addWriteOptions(CLI::App& command, WriteSettings& settings) {
         ->check(CLI::IsMember({"packed", "a", "b"}));
     command.add_option("--endian", settings.endian, "byte order of the file (default big)")
         ->check(CLI::IsMember({"little", "big"}));
+    addElementCodeOptions(command, settings.codes, keptCodes);
+    addScaleOption(command, settings.scale);
     // A combination the options cannot write is a usage error like any other.
     command.parse_complete_callback([&settings] {
         const std::string wrong = settings.check();
@@ -49,71 +58,130 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
+// The source's samples as the element takes them: integers meeting a
+// floating-point element, or floats an integer one, on the 0-1 scale unless
+// --scale raw. Empty text, or what went wrong.
+std::string elementSamples(const ElementSource& source, const WriteSettings& settings, std::vector<uint8_t>& storage,
+                           ElementSource& element) {
+    element = source;
+    if (isFloat(source.type) == settings.floatElement() || rawScale(settings.scale)) return std::string();
+    const dpx::SampleType to = settings.bits == 8    ? dpx::SampleType::UInt8
+                               : settings.bits == 32 ? dpx::SampleType::Float32
+                               : settings.bits == 64 ? dpx::SampleType::Float64
+                                                     : dpx::SampleType::UInt16;
+    uint64_t n, bytes;
+    if (!dpx::checkedMul(uint64_t(source.width) * source.height, dpx::descriptorComponentCount(source.descriptor), n) ||
+        !dpx::checkedMul(n, dpx::HeaderRecord::sampleTypeSize(to), bytes) || bytes > SIZE_MAX)
+        return "the image is too large";
+    try {
+        storage.resize(static_cast<size_t>(bytes));
+    } catch (const std::exception&) {
+        return "not enough memory for " + std::to_string(bytes) + " bytes of samples";
+    }
+    if (settings.floatElement())
+        integersToUnit(source.data, source.type, source.bits, storage.data(), to, static_cast<size_t>(n));
+    else
+        unitToIntegers(source.data, source.type, storage.data(), to, settings.bits, static_cast<size_t>(n));
+    element.data = storage.data();
+    element.type = to;
+    return std::string();
+}
 
-namespace {
+void defineElement(dpx::Writer& writer, const ElementSource& source, const WriteSettings& settings,
+                   const SourceFile* from) {
+    const uint8_t bits = static_cast<uint8_t>(settings.bits);
+    const ElementCodes& given = settings.codes;
+    if (from) {
+        // The source's codes unless given; its reference code values at the new depth.
+        const dpx::ElementRecord& e = from->header.elements[0];
+        const int transfer = given.transfer != ElementCodes::kNotGiven ? given.transfer : e.transfer;
+        const int colorimetric = given.colorimetric != ElementCodes::kNotGiven ? given.colorimetric : e.colorimetric;
+        writer.defineElement(0, source.descriptor, bits, static_cast<uint8_t>(transfer),
+                             static_cast<uint8_t>(colorimetric), settings.packingCode(), 0, e.dataSign,
+                             scaleCodeValue(e.lowData, e.bitDepth, bits), e.lowQuantity,
+                             scaleCodeValue(e.highData, e.bitDepth, bits), e.highQuantity, 0, 0);
+        std::copy(std::begin(e.description), std::end(e.description), writer.header.elements[0].description);
+    } else {
+        // Nothing is known of the samples' meaning unless given: user defined.
+        const int transfer = given.transfer != ElementCodes::kNotGiven ? given.transfer : 0;
+        const int colorimetric = given.colorimetric != ElementCodes::kNotGiven ? given.colorimetric : 0;
+        writer.defineElement(0, source.descriptor, bits, static_cast<uint8_t>(transfer),
+                             static_cast<uint8_t>(colorimetric), settings.packingCode(), 0, 0, 0xFFFFFFFF, NAN,
+                             0xFFFFFFFF, NAN, 0, 0);
+    }
+}
 
-// A field's text with a terminator, since a full field has none.
-template <size_t N>
-std::string fieldText(const char (&field)[N]) {
-    size_t n = 0;
-    while (n < N && field[n] != '\0') ++n;
-    return std::string(field, n);
+bool fileSizeIs(const std::string& path, uint64_t size) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && static_cast<uint64_t>(st.st_size) == size;
 }
 
 }  // namespace
 
 std::string writeDpxFile(const std::string& path, const ElementSource& source, const WriteSettings& settings,
-                         const dpx::HeaderRecord* base) {
+                         const SourceFile* from) {
     dpx::Writer writer;
     const std::string name = baseName(path);
-    const uint8_t bits = static_cast<uint8_t>(settings.bits);
-    if (base) {
+    const uint64_t userBytes = from ? from->userData.size() : 0;
+    if (from) {
         // Keep the source's information, source, film and television fields;
         // the layout fields and the elements are this file's own.
+        const dpx::HeaderRecord& base = from->header;
         const dpx::HeaderRecord fresh;
-        writer.header = *base;
+        writer.header = base;
         writer.header.magic = fresh.magic;
         writer.header.imageOffset = fresh.imageOffset;
         writer.header.fileSize = fresh.fileSize;
         writer.header.genericSize = fresh.genericSize;
         writer.header.industrySize = fresh.industrySize;
-        writer.header.userSize = fresh.userSize;
+        writer.header.userSize = static_cast<uint32_t>(userBytes);
         std::copy(std::begin(fresh.elements), std::end(fresh.elements), std::begin(writer.header.elements));
         writer.header.recountElements();
-        const std::string date = fieldText(base->creationDate);
-        const std::string creator = fieldText(base->creator);
-        writer.setFileInformation(name.c_str(), date.c_str(), creator.c_str(), nullptr, nullptr, base->encryptKey,
+        // With a terminator, since a full field has none.
+        const std::string date = dpx::textFieldString(base.creationDate);
+        const std::string creator = dpx::textFieldString(base.creator);
+        writer.setFileInformation(name.c_str(), date.c_str(), creator.c_str(), nullptr, nullptr, base.encryptKey,
                                   settings.bigEndian());
         writer.setImageSize(source.width, source.height);
-        writer.header.imageOrientation = base->imageOrientation;
-        writer.header.pixelsPerLine = base->pixelsPerLine;
-        writer.header.linesPerElement = base->linesPerElement;
-        const dpx::ElementRecord& e = base->elements[0];
-        writer.defineElement(0, source.descriptor, bits, e.transfer, e.colorimetric, settings.packingCode(), 0,
-                             e.dataSign, 0xFFFFFFFF, e.lowQuantity, 0xFFFFFFFF, e.highQuantity, 0, 0);
-        std::copy(std::begin(e.description), std::end(e.description), writer.header.elements[0].description);
+        writer.header.imageOrientation = base.imageOrientation;
+        writer.header.pixelsPerLine = base.pixelsPerLine;
+        writer.header.linesPerElement = base.linesPerElement;
     } else {
         writer.setFileInformation(name.c_str(), nullptr, "kestrix-dpx", nullptr, nullptr, 0xFFFFFFFF,
                                   settings.bigEndian());
         writer.setImageSize(source.width, source.height);
-        writer.defineElement(0, source.descriptor, bits, 3, 3, settings.packingCode(), 0, 0, 0xFFFFFFFF, NAN,
-                             0xFFFFFFFF, NAN, 0, 0);
     }
+    defineElement(writer, source, settings, from);
 
     // DPX offsets are 32-bit: refuse what cannot fit before creating anything.
     uint64_t data, total;
-    if (!writer.elementDataSize(0, data) || !dpx::checkedAdd(data, sizeof(dpx::HeaderRecord), total) ||
+    if (!writer.elementDataSize(0, data) || !dpx::checkedAdd(data, sizeof(dpx::HeaderRecord) + userBytes, total) ||
         total > 0xFFFFFFFFu) {
         return "a " + std::to_string(source.width) + "x" + std::to_string(source.height) + " image at " +
                std::to_string(settings.bits) + " bits does not fit in a DPX file";
     }
+    std::vector<uint8_t> storage;
+    ElementSource element;
+    const std::string wrong = elementSamples(source, settings, storage, element);
+    if (!wrong.empty()) return wrong;
+
+    OutputFile file;
+    std::string error;
+    if (!file.create(path, error)) return error;
     OutStream out;
-    if (!out.open(path.c_str())) return "cannot create " + path;
+    if (!out.open(file.temporaryPath().c_str())) return "cannot create " + path;
     writer.setOutStream(&out);
-    const bool ok = writer.writeHeader() && writer.writeElement(0, source.data, source.type) && writer.finish();
+    bool ok = writer.writeHeader();
+    // The user data lie between the header and the image data.
+    if (ok && userBytes != 0) {
+        ok = out.write(from->userData.data(), static_cast<size_t>(userBytes)) == userBytes;
+        writer.fileOffset += static_cast<uint32_t>(userBytes);
+    }
+    ok = ok && writer.writeElement(0, element.data, element.type) && writer.finish();
     out.close();
-    return ok ? std::string() : "cannot write " + path + " (what was written so far stays)";
+    // A buffered write that failed only when the file was closed shows in its size.
+    if (!ok || !fileSizeIs(file.temporaryPath(), writer.header.fileSize)) return "cannot write " + path;
+    return file.commit(error) ? std::string() : error;
 }
 
 }  // namespace kestrix::dpx_cli

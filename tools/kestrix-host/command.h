@@ -7,9 +7,9 @@
 
 namespace kestrix::host_cli {
 
-// Exit codes of a subcommand: 0 success, 1 the plug-in refused, 2 a usage error.
-using kestrix::tools::CommandSetup;
-using kestrix::tools::RegisterCommand;
+// Exit codes (kestrix::tools::ExitCode): 0 done, 1 the plug-in refused or a
+// file could not be read or written, 2 a usage error.
+using namespace kestrix::tools;  // the subcommand registry and the exit codes
 
 // The plug-in named `fileName` in the folder of this program, unless `given`
 // names one.

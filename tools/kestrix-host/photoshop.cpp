@@ -1,6 +1,7 @@
 // kestrix-host photoshop open FILE.dpx: opens a file through Kestrix.8bi in
 // the simulated Photoshop.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -32,7 +33,11 @@ struct OpenArguments {
 bool readBytes(const std::string& path, std::vector<uint8_t>& bytes) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    } catch (const std::exception&) {  // a read error (a folder, say) throws from the stream buffer
+        return false;
+    }
     return !in.bad();
 }
 
@@ -50,10 +55,7 @@ int runOpen(const OpenArguments& args) {
         if (key.empty()) continue;
         if (key == "shift") options.shift = true;
         else if (key == "ctrl") options.ctrl = true;
-        else {
-            std::cerr << "kestrix-host: unknown key '" << key << "' (shift, ctrl)\n";
-            return 2;
-        }
+        else usageError("--keys: unknown key '" + key + "' (shift, ctrl)");
     }
     options.tileHeight = args.tileHeight;
     if (!args.revert.empty()) {
@@ -62,7 +64,7 @@ int runOpen(const OpenArguments& args) {
         if (std::filesystem::exists(args.revert, ec)) {
             if (!readBytes(args.revert, stored)) {
                 std::cerr << "kestrix-host: cannot read " << args.revert << "\n";
-                return 2;
+                return kExitFailed;
             }
             options.revertInfo = stored;
         }
@@ -71,20 +73,20 @@ int runOpen(const OpenArguments& args) {
     try {
         ps::PhotoshopHost host(pluginPath(args.plugin, "Kestrix.8bi"));
         const ps::OpenReport report = host.open(args.file, options);
-        int rc = report.opened ? 0 : 1;
+        int rc = report.opened ? kExitDone : kExitFailed;
         std::string error;
         if (report.opened && !args.out.empty() && !ps::writeDocumentPng(report.document, args.out, error)) {
             std::cerr << "kestrix-host: " << error << "\n";
-            rc = 1;
+            rc = kExitFailed;
         }
         if (report.opened && !args.xmp.empty() && !ps::writeDocumentXmp(report.document, args.xmp, error)) {
             std::cerr << "kestrix-host: " << error << "\n";
-            rc = 1;
+            rc = kExitFailed;
         }
         if (!args.revert.empty() && report.document.hasRevertInfo &&
             !writeBytes(args.revert, report.document.revertInfo)) {
             std::cerr << "kestrix-host: cannot write " << args.revert << "\n";
-            rc = 1;
+            rc = kExitFailed;
         }
         if (args.json) {
             std::cout << ps::openReportJson(report).dump(2) << "\n";
@@ -96,7 +98,7 @@ int runOpen(const OpenArguments& args) {
         return rc;
     } catch (const kestrix::host::HostError& e) {
         std::cerr << "kestrix-host: " << e.what() << "\n";
-        return 1;
+        return kExitFailed;
     }
 }
 

@@ -3,8 +3,9 @@
 //
 // Ownership: the caller creates a stream, hands the reader or writer a
 // pointer, and destroys the stream after them; neither ever opens, closes or
-// deletes it. Destroying a stream closes nothing: call close() (a subclass may
-// close in its destructor). A stream belongs to one thread at a time.
+// deletes it. Destroying a default stream closes the file its open() opened;
+// a subclass closes what it holds in its own destructor. A stream belongs to
+// one thread at a time.
 // Positions are byte offsets; seek takes a signed 32-bit offset.
 // A read returns the bytes it delivered: fewer than asked means the end of the
 // file (endOfFile true) or a failure.
