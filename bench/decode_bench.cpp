@@ -34,8 +34,8 @@ uint64_t frameBytes(const std::string& path) {
     return bytes;
 }
 
-void decodeFrame(benchmark::State& state, FrameLayout layout) {
-    const std::string& path = kestrix::bench::framePath(layout);
+void decodeFrame(benchmark::State& state, FrameLayout layout, uint16_t orientation = 0) {
+    const std::string& path = kestrix::bench::framePath(layout, orientation);
     const uint64_t bytes = frameBytes(path);
     if (bytes == 0) {
         state.SkipWithError("cannot read the frame's header");
@@ -79,5 +79,12 @@ BENCHMARK_CAPTURE(decodeFrame, 10bit_packed, FrameLayout::Packed10)->Apply(threa
 BENCHMARK_CAPTURE(decodeFrame, 12bit_packed, FrameLayout::Packed12)->Apply(threadArgs);
 BENCHMARK_CAPTURE(decodeFrame, 16bit_be_swap, FrameLayout::Big16)->Apply(threadArgs);
 BENCHMARK_CAPTURE(decodeFrame, 16bit_le_whole_rows, FrameLayout::Little16)->Apply(threadArgs);
+// The same stored lines seen mirrored, flipped, turned half a turn, transposed.
+BENCHMARK_CAPTURE(decodeFrame, 16bit_le_mirrored, FrameLayout::Little16, 1)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 16bit_le_flipped, FrameLayout::Little16, 2)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 16bit_le_half_turn, FrameLayout::Little16, 3)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 16bit_le_transposed, FrameLayout::Little16, 4)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 16bit_le_transposed_turned, FrameLayout::Little16, 7)->Apply(threadArgs);
+BENCHMARK_CAPTURE(decodeFrame, 10bit_filledA_be_transposed, FrameLayout::Filled10ABig, 4)->Apply(threadArgs);
 
 BENCHMARK_MAIN();

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dpx/header_record.h"
@@ -65,11 +67,11 @@ std::vector<uint8_t> lineBytes(const Format& f, uint32_t y) {
     return out;
 }
 
-std::string writeFrame(FrameLayout layout) {
+std::string writeFrame(FrameLayout layout, uint16_t orientation) {
     const Format f = formatOf(layout);
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp ? tmp : "/tmp") + "/kestrix-bench-" + std::to_string(getpid()) + "-" +
-                       frameName(layout) + ".dpx";
+                       frameName(layout) + "-o" + std::to_string(orientation) + ".dpx";
     std::vector<uint8_t> data;
     for (uint32_t y = 0; y < kFrameHeight; ++y) {
         const auto line = lineBytes(f, y);
@@ -78,7 +80,7 @@ std::string writeFrame(FrameLayout layout) {
     dpx::HeaderRecord h;
     h.imageOffset = 2048;
     h.fileSize = static_cast<uint32_t>(2048 + data.size());
-    h.imageOrientation = 0;
+    h.imageOrientation = orientation;
     h.numberOfElements = 1;
     h.pixelsPerLine = kFrameWidth;
     h.linesPerElement = kFrameHeight;
@@ -103,7 +105,7 @@ std::string writeFrame(FrameLayout layout) {
 }
 
 struct Frames {
-    std::map<FrameLayout, std::string> paths;
+    std::map<std::pair<FrameLayout, uint16_t>, std::string> paths;
     ~Frames() {
         for (auto& [layout, path] : paths) std::remove(path.c_str());
     }
@@ -121,10 +123,11 @@ const char* frameName(FrameLayout layout) {
     }
 }
 
-const std::string& framePath(FrameLayout layout) {
+const std::string& framePath(FrameLayout layout, uint16_t orientation) {
     static Frames frames;
-    auto it = frames.paths.find(layout);
-    if (it == frames.paths.end()) it = frames.paths.emplace(layout, writeFrame(layout)).first;
+    const auto key = std::make_pair(layout, orientation);
+    auto it = frames.paths.find(key);
+    if (it == frames.paths.end()) it = frames.paths.emplace(key, writeFrame(layout, orientation)).first;
     return it->second;
 }
 

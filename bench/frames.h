@@ -18,8 +18,9 @@ enum class FrameLayout {
 constexpr uint32_t kFrameWidth = 4096;
 constexpr uint32_t kFrameHeight = 3112;
 
-// Path of the frame file, written on first use.
-const std::string& framePath(FrameLayout layout);
+// Path of the frame file, written on first use. A frame with another
+// orientation code holds the same stored lines.
+const std::string& framePath(FrameLayout layout, uint16_t orientation = 0);
 
 const char* frameName(FrameLayout layout);
 

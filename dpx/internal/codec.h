@@ -23,7 +23,8 @@ public:
     virtual ~Codec();
     virtual void reset();  // drops decoding state; this codec keeps none
 
-    // `region` is normalised and inside the image. False when the element has
+    // `region` is normalised and inside the raster as stored (pixelsPerLine
+    // x linesPerElement, whatever the orientation). False when the element has
     // no decoder for `type` or a row cannot be read.
     virtual bool decode(const HeaderRecord& header, ElementReadStream& stream, int32_t element,
                         const Region& region, void* buffer, SampleType type);

@@ -70,10 +70,11 @@ constexpr uint32_t wordPadding(uint64_t lineBytes) {
     return static_cast<uint32_t>((4 - lineBytes % 4) % 4);
 }
 
-// Where an element's lines lie in its data.
+// Where an element's lines lie in its data: linesPerElement lines of
+// pixelsPerLine pixels, the raster as stored whatever the orientation.
 struct ElementFormat {
     Storage storage;
-    uint64_t samples;    // per line: imageWidth x componentCount
+    uint64_t samples;    // per line: pixelsPerLine x componentCount
     uint64_t lineBytes;  // bytes holding one line's samples
     uint32_t padding;    // bytes after each line
     uint64_t stride;     // lineBytes + padding: from one line to the next

@@ -2,19 +2,54 @@
 
 namespace dpx {
 
+namespace {
+
+// Each text names the direction of the pixels within a stored line, then the
+// order of the lines. A line that runs top to bottom is a column of the
+// picture: the picture is the stored raster transposed.
+struct OrientationEntry {
+    uint16_t code;
+    const char* text;
+    OrientationMapping mapping;  // transposed, pixelsReversed, linesReversed
+};
+
+constexpr OrientationEntry kOrientations[] = {
+    // Rows from the left, the top row first: the picture as stored.
+    {0, "Left to Right, Top to Bottom", {false, false, false}},
+    // Rows from the right: each row mirrored.
+    {1, "Right to Left, Top to Bottom", {false, true, false}},
+    // The bottom row first: the rows in reverse order.
+    {2, "Left to Right, Bottom to Top", {false, false, true}},
+    // Rows from the right, the bottom row first: turned half a turn.
+    {3, "Right to Left, Bottom to Top", {false, true, true}},
+    // Columns from the top, the leftmost column first.
+    {4, "Top to Bottom, Left to Right", {true, false, false}},
+    // Columns from the top, the rightmost column first.
+    {5, "Top to Bottom, Right to Left", {true, false, true}},
+    // Columns from the bottom, the leftmost column first.
+    {6, "Bottom to Top, Left to Right", {true, true, false}},
+    // Columns from the bottom, the rightmost column first.
+    {7, "Bottom to Top, Right to Left", {true, true, true}},
+    // No orientation given: the picture as stored.
+    {0xFFFF, "Undefined Orientation", {false, false, false}},
+};
+
+const OrientationEntry* findOrientation(uint16_t code) {
+    for (const OrientationEntry& e : kOrientations)
+        if (e.code == code) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
 const char* orientationText(uint16_t code) {
-    switch (code) {
-    case 0: return "Left to Right, Top to Bottom";
-    case 1: return "Right to Left, Top to Bottom";
-    case 2: return "Left to Right, Bottom to Top";
-    case 3: return "Right to Left, Bottom to Top";
-    case 4: return "Top to Bottom, Left to Right";
-    case 5: return "Top to Bottom, Right to Left";
-    case 6: return "Bottom to Top, Left to Right";
-    case 7: return "Bottom to Top, Right to Left";
-    case 0xFFFF: return "Undefined Orientation";
-    default: return "Other";
-    }
+    const OrientationEntry* e = findOrientation(code);
+    return e ? e->text : "Other";
+}
+
+OrientationMapping orientationMapping(uint16_t code) {
+    const OrientationEntry* e = findOrientation(code);
+    return e ? e->mapping : OrientationMapping{false, false, false};
 }
 
 namespace {

@@ -152,8 +152,8 @@ bool Codec::decode(const HeaderRecord& header, ElementReadStream& stream, int32_
     if (region.left < 0 || region.top < 0 || region.left > region.right ||
         region.top > region.bottom)
         return fail(ReadError::RegionOutsideImage);
-    if (static_cast<uint64_t>(region.right) >= header.imageWidth() ||
-        static_cast<uint64_t>(region.bottom) >= header.imageHeight())
+    if (static_cast<uint64_t>(region.right) >= header.pixelsPerLine ||
+        static_cast<uint64_t>(region.bottom) >= header.linesPerElement)
         return fail(ReadError::RegionOutsideImage);
 
     ElementFormat format;

@@ -69,7 +69,7 @@ bool tightLines(const HeaderRecord& header, int element, bool writing, ElementFo
     const ElementRecord& e = header.elements[element];
     format.storage = storageFor(e.bitDepth, e.packing, writing);
     if (format.storage == Storage::None ||
-        !checkedMul(header.imageWidth(), static_cast<uint64_t>(header.componentCount(element)),
+        !checkedMul(header.pixelsPerLine, static_cast<uint64_t>(header.componentCount(element)),
                     format.samples))
         return false;
     format.lineBytes = lineBytes(format.storage, format.samples);
@@ -150,7 +150,7 @@ bool readFormat(const HeaderRecord& header, int element, ElementReadStream& stre
     if (!tightLines(header, element, false, f)) return false;
     setPadding(f, header.endOfLinePaddingBytes(element));
     const uint32_t toWord = wordPadding(f.lineBytes);
-    const uint64_t height = header.imageHeight();
+    const uint64_t height = header.linesPerElement;
     if (f.padding == 0 && toWord != 0 && oneSamplePerUnit(f.storage) && height > 1) {
         uint64_t span;
         if (checkedMul(f.lineBytes + toWord, height - 1, span) &&

@@ -46,18 +46,12 @@ int HeaderRecord::sampleTypeSize(SampleType type) {
     }
 }
 
-namespace {
-
-bool transposed(uint16_t orientation) { return orientation >= 4 && orientation <= 7; }
-
-}  // namespace
-
 uint32_t HeaderRecord::imageWidth() const {
-    return transposed(imageOrientation) ? linesPerElement : pixelsPerLine;
+    return orientationMapping(imageOrientation).transposed ? linesPerElement : pixelsPerLine;
 }
 
 uint32_t HeaderRecord::imageHeight() const {
-    return transposed(imageOrientation) ? pixelsPerLine : linesPerElement;
+    return orientationMapping(imageOrientation).transposed ? pixelsPerLine : linesPerElement;
 }
 
 int HeaderRecord::elementCount() const {

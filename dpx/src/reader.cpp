@@ -10,6 +10,7 @@
 #include "internal/data_start.h"
 #include "internal/element_format.h"
 #include "internal/global_thread_provider.h"
+#include "internal/orientation.h"
 #include "internal/stream_seek.h"
 #include "dpx/stream.h"
 
@@ -114,8 +115,21 @@ bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t
     // Refusals come before anything is read.
     uint64_t bytes;
     if (!canDecode(element, type) || !regionBufferSize(element, region, type, bytes)) return false;
+    // The picture as seen, from rectangles of the raster as stored.
+    struct Stored : StoredDecoder {
+        Reader& reader;
+        int32_t element;
+        SampleType type;
+        Stored(Reader& r, int32_t e, SampleType t) : reader(r), element(e), type(t) {}
+        ReadError decode(const Region& stored, void* out) const override {
+            return reader.decodeChecked(element, out, type, stored) ? ReadError::None
+                                                                    : reader.lastError_;
+        }
+    };
     try {
-        if (!decodeChecked(element, buffer, type, region)) return false;
+        const ReadError e =
+            decodeSeen(header, element, type, region, buffer, Stored(*this, element, type));
+        if (e != ReadError::None) return fail(e);
     } catch (const std::bad_alloc&) {
         lastError_ = ReadError::OutOfMemory;
         throw;
@@ -124,13 +138,13 @@ bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t
     return true;
 }
 
-// `element` decodes into `type` and `region` lies inside the image.
+// `element` decodes into `type` and `region` lies inside the raster as stored.
 bool Reader::decodeChecked(int32_t element, void* buffer, SampleType type, const Region& region) {
     const ElementRecord& e = header.elements[element];
     // Samples stored as the requested type, over the full width, from lines
     // that lie back to back: whole rows in one read.
     if (storedAs(readStorage(e.bitDepth, e.packing), type) && region.left == 0 &&
-        static_cast<uint64_t>(region.right) + 1 == header.imageWidth()) {
+        static_cast<uint64_t>(region.right) + 1 == header.pixelsPerLine) {
         ElementFormat format;
         if (!readFormat(header, element, *elementStream, format)) return fail(ReadError::SizeTooLarge);
         if (format.padding == 0) return readWholeRows(element, buffer, type, region);
@@ -149,7 +163,7 @@ bool Reader::readWholeRows(int32_t element, void* buffer, SampleType type, const
     const uint64_t components = static_cast<uint64_t>(header.componentCount(element));
     const uint64_t rows = static_cast<uint64_t>(region.bottom) - region.top + 1;
     uint64_t lineSamples, samples, bytes, position;
-    if (!checkedMul(header.imageWidth(), components, lineSamples) ||
+    if (!checkedMul(header.pixelsPerLine, components, lineSamples) ||
         !checkedMul(lineSamples, rows, samples))
         return fail(ReadError::SizeTooLarge);
     const uint64_t line = lineBytes(readStorage(e.bitDepth, e.packing), lineSamples);

@@ -95,9 +95,9 @@ bool measureElement(const HeaderRecord& header, int index, ElementFormat& format
         header.elements[index].descriptor == codeValue(Descriptor::Undefined))
         return false;
     if (header.isRunLengthEncoded(index)) return false;
-    if (header.imageWidth() == 0 || header.imageHeight() == 0) return false;
+    if (header.pixelsPerLine == 0 || header.linesPerElement == 0) return false;
     if (!writeFormat(header, index, format)) return false;
-    return checkedMul(format.stride, header.imageHeight(), lines) &&
+    return checkedMul(format.stride, header.linesPerElement, lines) &&
            checkedAdd(lines, header.endOfImagePaddingBytes(index), total);
 }
 
@@ -120,8 +120,9 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
         return false;
     const uint32_t eol = header.endOfLinePaddingBytes(index);
     const uint32_t eoi = header.endOfImagePaddingBytes(index);
-    const uint32_t width = header.imageWidth();
-    const uint32_t height = header.imageHeight();
+    // The lines as stored, whatever the orientation says of them.
+    const uint32_t width = header.pixelsPerLine;
+    const uint32_t height = header.linesPerElement;
     const int components = header.componentCount(index);
     const bool swap = header.requiresByteSwap();
     const uint64_t line = format.lineBytes;

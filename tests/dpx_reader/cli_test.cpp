@@ -267,6 +267,21 @@ TEST(CliDecode, RawMatchesLibrary) {
     }
 }
 
+// decode gives the picture as seen, whatever orientation stores it.
+TEST(CliDecode, OutputsThePictureSeen) {
+    kestrix::test::TempDir dir;
+    const Layout picture = rgb10(false);
+    const auto samples = randomSamples(picture, 8);
+    const std::string path = dir.file("in.dpx"), raw = dir.file("out.raw");
+    for (uint16_t code : {1, 4, 6}) {
+        SCOPED_TRACE(code);
+        kestrix::test::writeFile(path, file(orientedLayout(picture, code), storedSamples(picture, code, samples)));
+        std::string out;
+        ASSERT_EQ(tool("decode " + path + " " + raw + " --region 1,1,6,3", &out), 0) << out;
+        EXPECT_EQ(kestrix::test::readFile(raw), expected(picture, samples, SampleType::UInt16, {1, 1, 6, 3}));
+    }
+}
+
 // PNG output, read back by ffmpeg.
 TEST(CliDecode, PngOutput) {
     kestrix::test::TempDir dir;

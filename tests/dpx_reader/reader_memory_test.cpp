@@ -34,34 +34,48 @@ using dpx::ReadError;
 using dpx::SampleType;
 using namespace kestrix::test::fixture;
 
-TEST(ReaderMemory, RowBufferThatCannotBeHadThrowsWithItsReason) {
-    // One line of 2^27 64-bit samples: a converting row needs a 1 GiB buffer.
+namespace {
+
+// A 4 x 2 luma element of 64-bit samples whose header then says its lines
+// hold 2^27 samples, so that decoding `huge` needs a buffer of 1 GiB. It is
+// refused before anything is read into the caller's buffer (a small one
+// stands in for what the region needs); afterwards the same reader decodes
+// `real` of the true image.
+void expectRefusedThenUsable(uint16_t orientation, dpx::Region huge, SampleType type, dpx::Region real) {
     Layout l;
     l.descriptor = 6;
     l.bitDepth = 64;
     l.width = 4;
     l.height = 2;
+    l.orientation = orientation;
     const auto data = elementData(l, std::vector<uint64_t>(8, 0));
-    dpx::HeaderRecord h = header(l, data.size());
-    MemoryInStream stream(file(h, data));
+    MemoryInStream stream(file(header(l, data.size()), data));
     dpx::Reader reader;
     reader.attachStream(&stream);
     ASSERT_TRUE(reader.loadHeader());
     reader.header.pixelsPerLine = uint32_t(1) << 27;
 
-    // The row buffer is refused before anything is read into the caller's
-    // buffer, so a small one stands in for the 128 MiB the region needs.
     std::vector<uint8_t> out(64, 0xCD);
-    dpx::Region row{0, 0, (1 << 27) - 1, 0};
     gRefuseLarge = true;
-    EXPECT_THROW(reader.decodeRegion(out.data(), SampleType::UInt8, row, 6), std::bad_alloc);
+    EXPECT_THROW(reader.decodeRegion(out.data(), type, huge, 6), std::bad_alloc);
     gRefuseLarge = false;
     EXPECT_EQ(reader.lastError(), ReadError::OutOfMemory);
     EXPECT_EQ(out, std::vector<uint8_t>(64, 0xCD));
 
-    // The same reader decodes the real image afterwards.
     reader.header.pixelsPerLine = 4;
-    dpx::Region image{0, 0, 3, 1};
-    EXPECT_TRUE(reader.decodeRegion(out.data(), SampleType::UInt8, image, 6));
+    EXPECT_TRUE(reader.decodeRegion(out.data(), type, real, 6));
     EXPECT_EQ(reader.lastError(), ReadError::None);
+}
+
+}  // namespace
+
+// One line of 2^27 64-bit samples: a converting row needs a 1 GiB buffer.
+TEST(ReaderMemory, RowBufferThatCannotBeHadThrowsWithItsReason) {
+    expectRefusedThenUsable(0, {0, 0, (1 << 27) - 1, 0}, SampleType::UInt8, {0, 0, 3, 1});
+}
+
+// Orientation 4: one picture column is one stored line of 2^27 samples, and
+// the band it is transposed from takes 1 GiB. The picture is 2 x 4.
+TEST(ReaderMemory, TransposingBandThatCannotBeHadThrowsWithItsReason) {
+    expectRefusedThenUsable(4, {0, 0, 0, (1 << 27) - 1}, SampleType::Float64, {0, 0, 1, 3});
 }

@@ -4,6 +4,8 @@
 // of their own on a worker always finish.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <Iex.h>
 #include <IlmThreadPool.h>
 
@@ -65,6 +67,18 @@ size_t processThreads() {
     if (DIR* d = opendir("/proc/self/task")) {
         while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
         closedir(d);
+    }
+    return n;
+}
+
+// The thread count once it has settled at `expected`, or after two seconds
+// whatever it is: a joined thread can stay listed for a moment after the join
+// returns, and a sanitizer may start a thread of its own in between.
+size_t processThreadsSettledAt(size_t expected) {
+    size_t n = processThreads();
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        n = processThreads();
     }
     return n;
 }
@@ -151,7 +165,7 @@ TEST(ThreadProvider, ResizeWhileIdle) {
         SCOPED_TRACE(threads);
         pool->setNumThreads(threads);
         EXPECT_EQ(pool->numThreads(), threads);
-        EXPECT_EQ(processThreads(), before + static_cast<size_t>(threads));
+        EXPECT_EQ(processThreadsSettledAt(before + static_cast<size_t>(threads)), before + static_cast<size_t>(threads));
         std::mutex m;
         std::set<std::thread::id> ran;
         {
@@ -171,7 +185,7 @@ TEST(ThreadProvider, ResizeWhileIdle) {
         }
     }
     pool.reset();
-    EXPECT_EQ(processThreads(), before);
+    EXPECT_EQ(processThreadsSettledAt(before), before);
 }
 
 // Sizes change while another thread keeps queuing; shrinking to 0 runs

@@ -14,6 +14,7 @@
 #include "tests/dpx_writer/sample_buffer.h"
 #include "tests/support/dpx_fixture.h"
 #include "tests/support/cli_help.h"
+#include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
 
 namespace {
@@ -283,6 +284,33 @@ TEST(Cli, RewriteKeepsFieldsAndSamples) {
         uint16_t got;
         std::memcpy(&got, d.samples.data() + 2 * i, 2);
         ASSERT_EQ(samples[i] >> 6, got >> 6) << "sample " << i;
+    }
+}
+
+// A source stored with any orientation is rewritten as the picture it shows,
+// with orientation 0.
+TEST(Cli, RewriteWritesThePictureSeenWithOrientation0) {
+    namespace fixture = kestrix::test::fixture;
+    kestrix::test::TempDir dir;
+    fixture::Layout picture = fixture::sized(7, 5, true);
+    picture.bitDepth = 16;
+    const std::vector<uint64_t> samples = fixture::randomSamples(picture, 21);
+    for (uint16_t code : {0, 2, 5, 7, 0xFFFF}) {
+        SCOPED_TRACE(code);
+        const std::string src = dir.file("src.dpx"), dst = dir.file("dst.dpx");
+        const fixture::Layout stored = fixture::orientedLayout(picture, code);
+        kestrix::test::writeFile(src, fixture::file(stored, fixture::storedSamples(picture, code, samples)));
+        std::string log;
+        ASSERT_EQ(0, runTool("rewrite " + shellQuote(src) + " " + shellQuote(dst) + " --bits 16", &log)) << log;
+        Decoded d;
+        ASSERT_TRUE(decodeFile(dst, SampleType::UInt16, d));
+        EXPECT_EQ(0, d.header.imageOrientation);
+        EXPECT_EQ(7u, d.header.pixelsPerLine);
+        EXPECT_EQ(5u, d.header.linesPerElement);
+        std::vector<uint16_t> got(samples.size());
+        ASSERT_EQ(d.samples.size(), 2 * got.size());
+        std::memcpy(got.data(), d.samples.data(), d.samples.size());
+        EXPECT_EQ(got, std::vector<uint16_t>(samples.begin(), samples.end()));
     }
 }
 

@@ -107,6 +107,32 @@ TEST(Writer, EightBitLinesEndOnAWord) {
     }
 }
 
+// An orientation stored into the header changes nothing of the data: the
+// caller's lines are the stored ones, pixelsPerLine long (5 here, while the
+// transposed picture is 4 wide), as the reader takes them. 12-bit packed luma
+// lines of 5 and of 4 samples both take two words: the line length shows.
+TEST(Writer, OrientationLeavesTheLinesAsStored) {
+    for (uint16_t code : {4, 5, 7}) {
+        SCOPED_TRACE(code);
+        Layout stored = fixture::sized(5, 4);
+        stored.descriptor = 6;
+        stored.bitDepth = 12;
+        stored.orientation = code;
+        const std::vector<uint64_t> samples = fixture::randomSamples(stored, 4);
+        MemoryOutStream out;
+        dpx::Writer w;
+        fixture::startFile(w, out, stored);
+        w.header.imageOrientation = code;
+        uint64_t size = 0;
+        ASSERT_TRUE(w.elementDataSize(0, size));
+        EXPECT_EQ(size, 4u * 2 * 4);
+        std::vector<uint16_t> buffer;
+        for (uint64_t v : samples) buffer.push_back(static_cast<uint16_t>(fixture::widen16(12, v)));
+        ASSERT_TRUE(w.writeHeader() && w.writeElement(0, buffer.data()) && w.finish());
+        EXPECT_EQ(out.afterHeader(), fixture::elementData(stored, samples));
+    }
+}
+
 TEST(Writer, BigEndianFileHasSwappedFinalFields) {
     MemoryOutStream out;
     dpx::Writer w;

@@ -6,6 +6,7 @@
 
 #include "dpx/header_record.h"
 #include "dpx/stream.h"
+#include "hosts/common/png_file.h"
 #include "hosts/photoshop/photoshop_host.h"
 #include "photoshop/metadata_packet.h"
 #include "plugin_common/host_range.h"
@@ -441,6 +442,57 @@ TEST_F(PhotoshopHostTest, TransposedOrientationSwapsTheSize) {
     EXPECT_EQ(report.document.imageSizeH16, 6);
     EXPECT_EQ(report.document.imageSizeV16, 4);
     EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 3}}));
+}
+
+// A 640 x 360 raster stored with orientation 4 (columns from the top, the
+// leftmost first) opens as the 360 x 640 picture it shows, also in its PNG.
+TEST_F(PhotoshopHostTest, TransposedOrientationOpensAsThePictureSeen) {
+    struct Case {
+        uint16_t code;
+        uint8_t bitDepth;
+        uint16_t packing;
+        int32_t tileHeight;
+    };
+    for (const Case c : {Case{4, 8, 0, 0}, Case{7, 10, 1, 100}}) {
+        SCOPED_TRACE(c.code);
+        Layout picture;
+        picture.width = 360;
+        picture.height = 640;
+        picture.bitDepth = c.bitDepth;
+        picture.packing = c.packing;
+        const Layout stored = fixture::orientedLayout(picture, c.code);
+        ASSERT_EQ(stored.width, 640u);
+        ASSERT_EQ(stored.height, 360u);
+        const std::vector<uint64_t> samples = fixture::randomSamples(picture, 640);
+        const std::string path = dir.file("oriented.dpx");
+        kestrix::test::writeFile(path, fixture::file(stored, fixture::storedSamples(picture, c.code, samples)));
+        ps::OpenOptions options;
+        options.tileHeight = c.tileHeight;
+        const ps::OpenReport report = host->open(path, options);
+        ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+        expectClean(report);
+        EXPECT_EQ(report.document.width, 360);
+        EXPECT_EQ(report.document.height, 640);
+        std::vector<uint16_t> want;
+        for (uint64_t v : samples)
+            want.push_back(c.bitDepth == 8 ? uint16_t(v)
+                                           : kestrix::plugin::toHost16(uint16_t(fixture::widen16(c.bitDepth, v))));
+        ASSERT_EQ(report.document.samples, want);
+
+        const std::string png = dir.file("oriented.png");
+        std::string error;
+        ASSERT_TRUE(ps::writeDocumentPng(report.document, png, error)) << error;
+        kestrix::png::Image image;
+        ASSERT_TRUE(kestrix::png::read(png, image, &error)) << error;
+        EXPECT_EQ(image.width, 360u);
+        EXPECT_EQ(image.height, 640u);
+        ASSERT_EQ(image.sampleCount(), samples.size());
+        for (size_t i = 0; i < samples.size(); ++i) {
+            const uint16_t v = c.bitDepth == 8 ? uint16_t(samples[i])
+                                               : kestrix::plugin::fromHost16(want[i]);
+            ASSERT_EQ(image.sample(i), v) << "sample " << i;
+        }
+    }
 }
 
 TEST_F(PhotoshopHostTest, FilterChecksTheMagicNumber) {

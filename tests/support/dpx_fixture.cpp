@@ -1,5 +1,6 @@
 #include "tests/support/dpx_fixture.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <stdexcept>
@@ -147,6 +148,49 @@ std::vector<uint8_t> file(const std::vector<Layout>& elements, const std::vector
 
 std::vector<uint8_t> file(const Layout& layout, const std::vector<uint64_t>& samples, const HeaderEdit& edit) {
     return file(std::vector<Layout>{layout}, std::vector<std::vector<uint64_t>>{samples}, edit);
+}
+
+namespace {
+
+bool transposedCode(uint16_t code) { return code >= 4 && code <= 7; }
+
+}  // namespace
+
+Layout orientedLayout(const Layout& picture, uint16_t code) {
+    Layout stored = picture;
+    stored.orientation = code;
+    if (transposedCode(code)) {
+        stored.width = picture.height;
+        stored.height = picture.width;
+    }
+    return stored;
+}
+
+std::vector<uint64_t> storedSamples(const Layout& picture, uint16_t code, const std::vector<uint64_t>& samples) {
+    if (samples.size() != sampleCount(picture)) throw std::invalid_argument("fixture samples do not match the layout");
+    const Layout stored = orientedLayout(picture, code);
+    const int64_t w = picture.width, h = picture.height;
+    const size_t c = static_cast<size_t>(components(picture));
+    std::vector<uint64_t> out(samples.size());
+    for (int64_t v = 0; v < stored.height; ++v) {      // stored line
+        for (int64_t u = 0; u < stored.width; ++u) {   // pixel in it
+            int64_t x = u, y = v;                      // the picture's pixel it holds
+            switch (code) {
+            case 1: x = w - 1 - u; break;                       // Right to Left, Top to Bottom
+            case 2: y = h - 1 - v; break;                       // Left to Right, Bottom to Top
+            case 3: x = w - 1 - u; y = h - 1 - v; break;        // Right to Left, Bottom to Top
+            case 4: x = v; y = u; break;                        // Top to Bottom, Left to Right
+            case 5: x = w - 1 - v; y = u; break;                // Top to Bottom, Right to Left
+            case 6: x = v; y = h - 1 - u; break;                // Bottom to Top, Left to Right
+            case 7: x = w - 1 - v; y = h - 1 - u; break;        // Bottom to Top, Right to Left
+            default: break;                                     // Left to Right, Top to Bottom; others
+            }
+            const size_t from = (static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)) * c;
+            const size_t to = (static_cast<size_t>(v) * stored.width + static_cast<size_t>(u)) * c;
+            std::copy(samples.begin() + from, samples.begin() + from + c, out.begin() + to);
+        }
+    }
+    return out;
 }
 
 std::vector<uint64_t> randomSamples(const Layout& l, uint32_t seed) {

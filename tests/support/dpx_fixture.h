@@ -79,6 +79,14 @@ dpx::HeaderRecord header(const std::vector<Layout>& elements, const std::vector<
 // The header in file byte order followed by `data`: the whole file.
 std::vector<uint8_t> file(const dpx::HeaderRecord& header, const std::vector<uint8_t>& data);
 
+// A picture stored with orientation `code`. `picture` describes the picture
+// as seen (width x height, rows from the top) and `samples` hold it; the
+// layout is the stored lines' (sides exchanged for codes 4 to 7, orientation
+// set) and storedSamples their samples, put in place by hand from each
+// code's text. Codes outside 0 to 7 store the picture as it is.
+Layout orientedLayout(const Layout& picture, uint16_t code);
+std::vector<uint64_t> storedSamples(const Layout& picture, uint16_t code, const std::vector<uint64_t>& samples);
+
 // Last changes to a header before it is laid out, for the fields no layout
 // holds or for damage.
 using HeaderEdit = std::function<void(dpx::HeaderRecord&)>;

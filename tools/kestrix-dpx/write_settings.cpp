@@ -142,10 +142,8 @@ std::string writeDpxFile(const std::string& path, const ElementSource& source, c
         const std::string creator = dpx::textFieldString(base.creator);
         writer.setFileInformation(name.c_str(), date.c_str(), creator.c_str(), nullptr, nullptr, base.encryptKey,
                                   settings.bigEndian());
+        // The samples are the picture as seen: orientation 0.
         writer.setImageSize(source.width, source.height);
-        writer.header.imageOrientation = base.imageOrientation;
-        writer.header.pixelsPerLine = base.pixelsPerLine;
-        writer.header.linesPerElement = base.linesPerElement;
     } else {
         writer.setFileInformation(name.c_str(), nullptr, "kestrix-dpx", nullptr, nullptr, 0xFFFFFFFF,
                                   settings.bigEndian());

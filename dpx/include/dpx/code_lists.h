@@ -99,6 +99,18 @@ enum class VideoSignal : uint8_t {
     YCbCr1125Progressive16x9_274M = 203,
 };
 
+// How the stored raster of an element lies in the picture it shows, as an
+// orientation code says. Codes outside the list (and 0xFFFF) read as 0: the
+// picture as stored.
+struct OrientationMapping {
+    bool transposed;      // a stored line is a column of the picture (codes 4 to 7)
+    bool pixelsReversed;  // a line runs right to left, or bottom to top
+    bool linesReversed;   // the lines follow each other bottom to top, or right to left
+
+    bool asStored() const { return !transposed && !pixelsReversed && !linesReversed; }
+};
+OrientationMapping orientationMapping(uint16_t code);
+
 // Texts of the codes. Never null; unknown codes give the fallback text.
 const char* orientationText(uint16_t code);   // "Other"
 const char* descriptorText(uint8_t code);     // "Unknown Descriptor"

@@ -117,7 +117,10 @@ struct HeaderRecord : HeaderAccessors<HeaderRecord> {
     int componentSize(int element) const;     // bytes per component sample
     SampleType sampleTypeOf(int element) const;
     static int sampleTypeSize(SampleType type);
-    uint32_t imageWidth() const;              // orientation-aware
+    // The picture as seen: pixelsPerLine x linesPerElement, the other way
+    // round for the transposed orientations (orientationMapping). The data
+    // hold linesPerElement lines of pixelsPerLine pixels whatever the code.
+    uint32_t imageWidth() const;
     uint32_t imageHeight() const;
     int elementCount() const;                 // 0 to 8
     uint32_t endOfImagePaddingBytes(int element) const;  // undefined reads 0

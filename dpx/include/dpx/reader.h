@@ -57,11 +57,19 @@ public:
     // (see region.h). The buffer must hold regionBufferSize bytes: rows top to
     // bottom without gaps, each row's columns left to right, each column's
     // componentCount samples in file order.
+    // Rows and columns are those of the picture as seen: the orientation code
+    // is honoured (mirrored, flipped, transposed; see orientationMapping), 0,
+    // 0xFFFF and codes outside the list being the raster as stored.
     // False, with nothing read and the buffer untouched, for an element that
     // cannot be decoded or a region outside the image; false after a failed
-    // read, with the rows before it in place. Throws std::bad_alloc (reason
-    // OutOfMemory) and the thread library's exceptions, after every queued row
-    // has finished.
+    // read, with the rows before it in place. Other orientations decode in
+    // bands of up to 8 MB: of rows when mirrored or flipped (codes 1 to 3),
+    // of columns when transposed (codes 4 to 7). After a failure the bands
+    // before the failing one are in place and those after it untouched; the
+    // failing band is untouched when transposed, and holds part of its stored
+    // lines unturned when mirrored or flipped. Throws std::bad_alloc (reason
+    // OutOfMemory) and the thread library's exceptions, after every queued
+    // row has finished.
     bool decodeRegion(void* buffer, SampleType type, Region& region, uint8_t descriptor);
     // decodeRegion over the whole image.
     bool decodeImage(void* buffer, SampleType type, uint8_t descriptor);

@@ -58,9 +58,11 @@ public:
     // past byte 2^32 - 1 of the file.
     bool elementDataSize(int index, uint64_t& bytes) const;
 
-    // Writes element `index` from the caller's samples of `type`: lines from
-    // the top, each width x components samples (components adjacent, in the
-    // element's order) followed by end-of-line padding bytes that are skipped.
+    // Writes element `index` from the caller's samples of `type`: the lines
+    // as stored, linesPerElement of them, each pixelsPerLine x components
+    // samples (components adjacent, in the element's order) followed by
+    // end-of-line padding bytes that are skipped. setImageSize stores
+    // orientation 0, so these are the picture's rows from the top.
     // Samples are converted to the element's depth as sample_type.h says;
     // UInt32 samples are refused.
     bool writeElement(int index, const void* data, SampleType type);
