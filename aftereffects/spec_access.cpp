@@ -15,12 +15,14 @@ AEGP_MemHandle specOptions(HostSuites& suites, AEIO_OutSpecH outH, A_Err& err) {
 }
 
 AEGP_MemHandle specPath(HostSuites& suites, AEIO_InSpecH inH) {
+    suites.memory();  // first: without it the path handle could not be freed
     AEGP_MemHandle path = nullptr;
     suites.ioIn().AEGP_GetInSpecFilePath(inH, &path);
     return path;
 }
 
 AEGP_MemHandle specPath(HostSuites& suites, AEIO_OutSpecH outH) {
+    suites.memory();  // first: without it the path handle could not be freed
     AEGP_MemHandle path = nullptr;
     suites.ioOut().AEGP_GetOutSpecFilePath(outH, &path);
     return path;

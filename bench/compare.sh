@@ -2,7 +2,7 @@
 # Times kestrix-dpx against ffmpeg (and decoding against plain reads of the
 # same files), in one run, on 4096 x 3112 RGB frames.
 #
-#   bench/compare.sh [section...]    sections: decode encode premiere (default: all)
+#   bench/compare.sh [section...]    sections: decode encode premiere aftereffects (default: all)
 #
 # BUILD names the build folder (default build/release); DIR the folder the
 # frames are written to (default /dev/shm when present, else /tmp), the same
@@ -251,9 +251,61 @@ section_premiere() {
   echo "  (the host's render, left out above: $(premiere_value "$work/exportFrame.csv" render_ms) s a frame)"
 }
 
+# --- aftereffects ----------------------------------------------------------
+
+# The median of Google Benchmark's CSV lines for a benchmark, in seconds.
+bench_median() {
+  awk -F, -v name="\"$2_median\"" '$1 == name { printf "%.5f", $3 / 1000 }' "$1"
+}
+
+# Mean seconds of $repeat runs of a command.
+mean_of_runs() {
+  local start end i
+  start=$(now_ns)
+  for ((i = 0; i < repeat; i++)); do "$@" >/dev/null; done
+  end=$(now_ns)
+  awk -v a="$start" -v b="$end" -v n=$repeat 'BEGIN { printf "%.5f", (b - a) / 1e9 / n }'
+}
+
+section_aftereffects() {
+  local bench="$build/bench/kestrix_aftereffects_bench"
+  [ -x "$bench" ] || { echo "no $bench: build the release preset first" >&2; return 1; }
+  echo "== After Effects: Kestrix.aex in the simulated host, ${width}x${height} RGB, pool and iteration on $procs threads, files in $dir"
+  echo "   (ffmpeg: mean of $repeat processes; Kestrix.aex: median of the module's own call, kestrix_aftereffects_bench)"
+  local f10 raw
+  f10=$(make_frame 10bit-filledA-be gbrp10be)
+  raw=$(raw_frame)
+
+  local t_dec t_enc
+  t_dec=$(mean_of_runs ffmpeg -nostdin -loglevel error -i "$f10" -f rawvideo -pix_fmt rgba64le -y /dev/null)
+  t_enc=$(mean_of_runs ffmpeg -nostdin -loglevel error -y -f rawvideo -pix_fmt rgb48le -s ${width}x${height} \
+            -i "$raw" -pix_fmt gbrp10be "$work/f.dpx")
+  local args=(--draw-file "$f10" --out-dir "$work" --benchmark_format=csv --benchmark_repetitions=5
+              --benchmark_report_aggregates_only=true)
+  TMPDIR="$work" "$bench" "${args[@]}" >"$work/ae.csv" 2>/dev/null
+  TMPDIR="$work" "$bench" --keep-memory "${args[@]}" >"$work/ae-kept.csv" 2>/dev/null
+  local draw="draw/10bit_filledA_be_to_16bit_world/manual_time"
+  local export="export/16bit_world_to_10bit_filledA_be/manual_time"
+  local t_process
+  t_process=$(mean_of_runs "$build/bin/kestrix-host" aftereffects import "$f10" --world 16)
+
+  echo " draw: 10-bit filled A big-endian file into a 16-bit world of its size"
+  row "ffmpeg -i F -f rawvideo -pix_fmt rgba64le -y /dev/null" "$t_dec" "ffmpeg" "$t_dec"
+  row "AEIO_DrawSparseFrame" "$(bench_median "$work/ae.csv" "$draw")" "faster than ffmpeg (target 5x)" "$t_dec"
+  row "  the same, the host keeping freed memory" "$(bench_median "$work/ae-kept.csv" "$draw")" \
+    "faster than ffmpeg" "$t_dec"
+  row "  kestrix-host aftereffects import F --world 16" "$t_process" \
+    "faster than ffmpeg, as a whole process" "$t_dec"
+  echo " export: a 16-bit world written as 10-bit filled A big-endian"
+  row "ffmpeg -f rawvideo -i F.raw -pix_fmt gbrp10be O" "$t_enc" "ffmpeg" "$t_enc"
+  row "AEIO_OutputFrame" "$(bench_median "$work/ae.csv" "$export")" "faster than ffmpeg (target 3x)" "$t_enc"
+  row "  the same, the host keeping freed memory" "$(bench_median "$work/ae-kept.csv" "$export")" \
+    "faster than ffmpeg" "$t_enc"
+}
+
 # --- run -------------------------------------------------------------------
 
-SECTIONS=(decode encode premiere)
+SECTIONS=(decode encode premiere aftereffects)
 [ $# -eq 0 ] || SECTIONS=("$@")
 for s in "${SECTIONS[@]}"; do
   "section_$s"

@@ -4,23 +4,22 @@
 // input's length (small tiles, a cancel, failing services). Besides memory errors it aborts on what the host finds left
 // behind: handles, buffers, suites, file handles, a set data pointer, or any
 // other host-side check that failed.
-#include <sys/types.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "dpx/header_record.h"
+#include "fuzz/host_input.h"
 #include "hosts/photoshop/photoshop_host.h"
-#include "sdk/win32/windows.h"
 #include "tests/support/memory_streams.h"
 
 namespace {
+
+constexpr const char* kTarget = "fuzz_photoshop_open";
 
 namespace ps = kestrix::host::photoshop;
 
@@ -39,14 +38,6 @@ bool smallEnough(const uint8_t* data, size_t size) {
     const uint64_t width = h.imageWidth(), height = h.imageHeight();
     if (width > kMaxDocumentBytes || height > kMaxDocumentBytes) return false;
     return width * height <= kMaxDocumentBytes / (planes * 2);
-}
-
-const std::string& inputPath() {
-    static const std::string path = [] {
-        const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/fuzz_photoshop_open-" + std::to_string(getpid()) + ".dpx";
-    }();
-    return path;
 }
 
 // Host conditions for the third open; the plug-in must refuse or open cleanly under each.
@@ -93,33 +84,20 @@ void check(const ps::OpenReport& report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // Kept loaded for the whole run, as Photoshop keeps its plug-ins: each
-    // input's host then loads and unloads it without unmapping its code.
-    static const HMODULE pinned = LoadLibraryA(KESTRIX_PHOTOSHOP_PLUGIN);
-    if (!pinned) {
-        std::fprintf(stderr, "fuzz_photoshop_open: cannot load %s\n", KESTRIX_PHOTOSHOP_PLUGIN);
-        std::abort();
-    }
+    kestrix::fuzz::pinPlugin(kTarget, KESTRIX_PHOTOSHOP_PLUGIN);
     if (!smallEnough(data, size)) return 0;
-    {
-        std::ofstream out(inputPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        if (!out) {
-            std::fprintf(stderr, "fuzz_photoshop_open: cannot write %s\n", inputPath().c_str());
-            std::abort();
-        }
-    }
+    kestrix::fuzz::writeInput(kTarget, data, size);
     ps::OpenOptions options;
     options.maxDocumentSamples = static_cast<int64_t>(kMaxDocumentBytes / 2);
     ps::PhotoshopHost host(KESTRIX_PHOTOSHOP_PLUGIN);
-    check(host.open(inputPath(), options));
+    check(host.open(kestrix::fuzz::inputPath(kTarget), options));
     // The second open of the same file hands back the revertInfo of the first.
-    check(host.open(inputPath(), options));
+    check(host.open(kestrix::fuzz::inputPath(kTarget), options));
     const Condition& condition = kConditions[size % (sizeof kConditions / sizeof kConditions[0])];
     condition.apply(options);
     gCondition = condition.name;
-    check(host.open(inputPath(), options));
+    check(host.open(kestrix::fuzz::inputPath(kTarget), options));
     gCondition = "none";
-    std::remove(inputPath().c_str());
+    std::remove(kestrix::fuzz::inputPath(kTarget).c_str());
     return 0;
 }

@@ -66,3 +66,14 @@ pr_out="$here/corpus/premiere"
 mkdir -p "$pr_out"
 rm -f "$pr_out"/*.dpx
 "${KESTRIX_BUILD:-$here/../build/release}/fuzz/make_premiere_corpus" "$pr_out"
+
+# The After Effects target: the same seeds, and a few of the outside tools' files
+# (short ones among them).
+ae_out="$here/corpus/aftereffects"
+mkdir -p "$ae_out"
+rm -f "$ae_out"/*.dpx
+cp "$ps_out"/*.dpx "$ae_out"/
+for f in ffmpeg-rgb24 ffmpeg-rgba64le ffmpeg-gbrp10be ffmpeg-gbrp12be ffmpeg-gray16le ffmpeg-small-rgb24 \
+         ffmpeg-small-gbrp10le gm-rgb-10-MSB gm-rgba-10-a gm-luma-12-b im-luma-16 damaged-offset-zero; do
+  cp "$out/$f.dpx" "$ae_out/"
+done

@@ -1,4 +1,5 @@
-// Writes the seed corpus of fuzz_photoshop_open into the folder given: a few
+// Writes the seed corpus of the host targets (fuzz_photoshop_open and
+// fuzz_aftereffects_import) into the folder given: a few
 // small files of the kinds the plug-in opens, and copies of them cut short.
 #include <cstdio>
 #include <string>

@@ -38,6 +38,40 @@ echo
 echo "Photoshop (Kestrix.8bi): documents in $OUT/photoshop/"
 "$BIN/kestrix-demo" summary "${reports[@]}" || status=1
 
+# After Effects: the chart rendered through Kestrix.aex at every bit depth,
+# packing and byte order, then imported back through Kestrix.aex (a 16-bit
+# world) and opened through Kestrix.8bi.
+ae="$OUT/aftereffects"
+mkdir -p "$ae"
+"$BIN/kestrix-demo" chart "$ae/chart.png"
+cases=()
+for bits in 8 10 12 16; do
+  packings=packed
+  if [ "$bits" = 10 ] || [ "$bits" = 12 ]; then packings="packed a b"; fi
+  for packing in $packings; do
+    for order in little big; do
+      name="chart-$bits"
+      [ "$packings" = packed ] || name="$name-$packing"
+      name="$name-$order"
+      endian=()
+      [ "$order" = little ] || endian=(--big-endian)
+      "$BIN/kestrix-host" aftereffects export "$ae/chart.png" "$ae/$name.dpx" --alpha \
+          --bits "$bits" --packing "$packing" "${endian[@]}" --json >"$ae/$name.export.json" || status=1
+      "$BIN/kestrix-host" aftereffects import "$ae/$name.dpx" --world 16 \
+          --out "$ae/$name.ae.png" --json >"$ae/$name.import.json" || status=1
+      "$BIN/kestrix-host" photoshop open "$ae/$name.dpx" \
+          --out "$ae/$name.ps.png" --json >"$ae/$name.photoshop.json" || status=1
+      cases+=("$ae/$name")
+    done
+  done
+done
+
+echo
+echo "After Effects (Kestrix.aex): the chart exported and imported back, largest difference in 16-bit steps;"
+echo "files in $ae/"
+"$BIN/kestrix-demo" differences "$ae/chart.png" "$ae/differences.json" "${cases[@]}" \
+    | tee "$ae/differences.txt" || status=1
+
 # Premiere Pro: the demo chart exported by Kestrix.prm at 29.97 fps as a short
 # still sequence from one hour into the sequence (time codes from 01;00;00;00),
 # each frame imported back with its time information.

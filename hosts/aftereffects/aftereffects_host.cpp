@@ -140,6 +140,7 @@ public:
     }
 
     CallRecord finish(A_Err result) {
+        host_.log_.returned();  // unless the call reported the module's return itself
         host_.resetFaults();
         check();
         return host_.log_.end(result);
@@ -478,6 +479,7 @@ A_Err AfterEffectsHost::drawSparseFrame(InSpec& in, const DrawRequest& request, 
     AEIO_DrawingFlags flags = AEIO_DFlags_NONE;
     const A_Err result = callEntry(8, [&](const AEIO_FunctionBlock4& f, AEIO_BasicData* basic) {
         const A_Err r = f.AEIO_DrawSparseFrame(basic, SpecSuites::handleOf(in), &pb, &world, &flags);
+        log_.returned();
         frame = WorldImage::fromWorld(world, request.depth);
         if (r == A_Err_NONE && request.depth == WorldDepth::Bits16 &&
             std::any_of(frame.argb.begin(), frame.argb.end(), [](float v) { return v > PF_MAX_CHAN16; }))
@@ -615,6 +617,7 @@ A_Err AfterEffectsHost::outputFrame(OutSpec& out, const WorldImage& frame) {
     frame.toWorld(world);
     const A_Err result = callEntry(24, [&](const AEIO_FunctionBlock4& f, AEIO_BasicData* basic) {
         const A_Err r = f.AEIO_OutputFrame(basic, SpecSuites::handleOf(out), &world);
+        log_.returned();
         if (WorldImage::fromWorld(world, frame.depth).argb != frame.argb)
             log_.problem("the module wrote into the frame it was given");
         return r;

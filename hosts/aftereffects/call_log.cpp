@@ -13,6 +13,16 @@ void CallLog::begin(const std::string& entry) {
     current_ = CallRecord{};
     current_.entry = entry;
     open_ = true;
+    timed_ = false;
+    start_ = std::chrono::steady_clock::now();
+}
+
+void CallLog::returned() {
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_ || timed_) return;
+    current_.seconds = std::chrono::duration<double>(now - start_).count();
+    timed_ = true;
 }
 
 CallRecord CallLog::end(A_Err result) {

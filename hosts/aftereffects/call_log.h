@@ -4,6 +4,7 @@
 // Thread-safe: the plug-in may call host functions from iteration threads.
 #pragma once
 
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ struct CallRecord {
     std::vector<IterationRecord> iterations;
     std::vector<CopyRecord> copies;
     std::vector<std::string> problems;    // host-side checks that failed during or right after the call
+    double seconds = 0.0;                 // wall time from the call into the module until it returned
     bool called(const std::string& function) const;
 };
 
@@ -44,6 +46,9 @@ public:
     void begin(const std::string& entry);
     CallRecord end(A_Err result);  // the finished record, also kept in history()
     bool inCall() const;
+    // The module's function has returned: the time since begin() becomes the
+    // call's seconds. Only the first report of a call counts.
+    void returned();
 
     void note(const char* function);
     void iteration(const IterationRecord& record);
@@ -59,6 +64,8 @@ private:
     mutable std::mutex mutex_;
     bool open_ = false;
     CallRecord current_;
+    std::chrono::steady_clock::time_point start_;
+    bool timed_ = false;
     std::vector<CallRecord> history_;
     std::vector<std::string> problems_;
 };

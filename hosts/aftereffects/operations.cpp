@@ -124,7 +124,6 @@ ExportReport AfterEffectsHost::exportFrames(const ExportOptions& options) {
     };
     OutSpec* out = newOutput(settings.depth, settings.earlierOptions);
     if (out) {
-        getDepths(*out, report.depths);
         if (options.dialogScript) {
             const int shown = KestrixUser_DialogsShown();
             userOptionsDialog(*out, *options.dialogScript, report.userInteracted, &report.dialogTranscript);
@@ -141,6 +140,7 @@ ExportReport AfterEffectsHost::exportFrames(const ExportOptions& options) {
         report.depth = out->depth;
         report.options = optionsOf(*out);
         getOutputInfo(*out, report.info);
+        getDepths(*out, report.depths);
         WorldDepth depth = WorldDepth::Bits8;
         const bool rendered = options.pngFrames.empty() || worldDepthOfCode(out->depth, depth);
         if (!rendered) log_.problem("no world depth for the output depth " + std::to_string(out->depth));

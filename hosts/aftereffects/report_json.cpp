@@ -25,7 +25,16 @@ Json callList(const std::vector<CallRecord>& calls) {
     return list;
 }
 
-Json verbiageJson(const Verbiage& v) { return {{"type", v.type}, {"subType", v.subType}}; }
+Json verbiageJson(const Verbiage& v) { return {{"type", v.type}, {"sub_type", v.subType}}; }
+
+// The label is packed: its fields are copied out before they are used.
+Json interlaceJson(const FIEL_Label& label) {
+    const A_u_long signature = label.signature, type = label.type, order = label.order;
+    const A_short version = label.version;
+    return {{"signature", fourCCText(int32_t(signature))}, {"version", version}, {"type", type}, {"order", order}};
+}
+
+Json resultOrNull(A_Err result) { return result == kNotCalled ? Json(nullptr) : Json(result); }
 
 std::string extensionText(const AEIO_FileKind& kind) { return asciiOnly(std::string(kind.ext.extension, 4)); }
 
@@ -43,8 +52,9 @@ Json callJson(const CallRecord& call) {
     Json copies = Json::array();
     for (const CopyRecord& c : call.copies)
         copies.push_back({{"src", {c.srcWidth, c.srcHeight}}, {"dst", {c.dstWidth, c.dstHeight}}, {"result", c.result}});
-    return {{"entry", call.entry},     {"result", call.result}, {"suiteCalls", call.suiteCalls},
-            {"iterations", iterations}, {"copies", copies},      {"problems", call.problems}};
+    return {{"entry", call.entry},     {"result", call.result}, {"seconds", call.seconds},
+            {"suiteCalls", call.suiteCalls}, {"iterations", iterations}, {"copies", copies},
+            {"problems", call.problems}};
 }
 
 Json registrationJson(const PluginProperties& plugin, const Registration& r) {
@@ -94,18 +104,19 @@ Json importReportJson(const ImportReport& report) {
     j["inSpec"] = {{"depth", optionalValue(in.depth)},
                    {"width", optionalValue(in.width)},
                    {"height", optionalValue(in.height)},
-                   {"size", optionalValue(in.size)},
                    {"duration", in.duration ? Json({in.duration->value, in.duration->scale}) : Json(nullptr)},
-                   {"interlace", in.interlace ? Json({{"type", in.interlace->type}, {"order", in.interlace->order}})
-                                              : Json(nullptr)},
-                   {"hsf", in.hsf ? Json({in.hsf->num, in.hsf->den}) : Json(nullptr)}};
+                   {"interlace", in.interlace ? interlaceJson(*in.interlace) : Json(nullptr)},
+                   {"hsf", in.hsf ? Json({in.hsf->num, in.hsf->den}) : Json(nullptr)},
+                   {"size", optionalValue(in.size)}};
     j["options"] = optionalBytes(report.options);
     j["info"] = verbiageJson(report.info);
     j["flatOptions"] = optionalBytes(report.flatOptions);
     j["infoAfterLoad"] = verbiageJson(report.infoAfterLoad);
-    j["drawn"] = report.drawn;
-    j["frame"] = {{"width", report.frame.width}, {"height", report.frame.height}, {"depth", worldDepthName(report.frame.depth)}};
-    j["abortPolls"] = report.draw.abortPolls;
+    j["draw"] = {{"result", resultOrNull(report.resultOf("AEIO_DrawSparseFrame"))},
+                 {"world", {{"depth", worldDepthName(report.frame.depth)},
+                            {"width", report.frame.width},
+                            {"height", report.frame.height}}},
+                 {"abortPolls", report.draw.abortPolls}};
     Json messages = Json::array();
     for (const Message& m : report.messages) messages.push_back({{"error", m.error}, {"text", m.text}});
     j["messages"] = messages;
@@ -124,7 +135,13 @@ Json exportReportJson(const ExportReport& report) {
     j["options"] = optionalBytes(report.options);
     j["info"] = verbiageJson(report.info);
     j["flatOptions"] = optionalBytes(report.flatOptions);
-    j["files"] = report.files;
+    // The frames in the order handed over; each output call wrote the next file.
+    Json frames = Json::array();
+    size_t next = 0;
+    for (const CallRecord& c : report.calls)
+        if (c.entry == "AEIO_OutputFrame" && next < report.files.size())
+            frames.push_back({{"file", report.files[next++]}, {"result", c.result}, {"seconds", c.seconds}});
+    j["frames"] = frames;
     j["calls"] = callList(report.calls);
     j["problems"] = report.problems;
     j["ok"] = report.ok();

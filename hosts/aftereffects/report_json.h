@@ -6,8 +6,8 @@
 
 namespace kestrix::host::aftereffects {
 
-// {"entry", "result", "suiteCalls": [...], "iterations": [{iterations, threads,
-//  callsPerThread, calls, eachIndexOnce, result}], "copies": [{src: [w, h],
+// {"entry", "result", "seconds", "suiteCalls": [...], "iterations": [{iterations,
+//  threads, callsPerThread, calls, eachIndexOnce, result}], "copies": [{src: [w, h],
 //  dst: [w, h], result}], "problems": [...]}
 Json callJson(const CallRecord& call);
 // {"plugin": {kind, name, category, version, entryPoint}, "entryResult", "entryId",
@@ -15,13 +15,15 @@ Json callJson(const CallRecord& call);
 //  maxHeight, createKind, createExt, readTypes, readExtensions, nullEntries},
 //  "poolThreads": [before, after], "entry": call}
 Json registrationJson(const PluginProperties& plugin, const Registration& registration);
-// {"file", "importable", "inSpec": {depth, width, height, size, duration, interlace,
-//  hsf}, "options" (hex), "info": {type, subType}, "flatOptions", "infoAfterLoad",
-//  "drawn", "frame": {width, height, depth}, "abortPolls", "messages", "calls",
-//  "problems", "ok"}
+// {"file", "importable", "inSpec": {depth, width, height, duration: [value, scale],
+//  interlace: {signature, version, type, order}, hsf: [num, den], size}, "options"
+//  (hex), "info": {type, sub_type}, "flatOptions", "infoAfterLoad", "draw": {result,
+//  world: {depth, width, height}, abortPolls}, "messages", "calls", "problems", "ok"};
+//  null for what was not set or not called
 Json importReportJson(const ImportReport& report);
-// {"depths", "dialogShown", "userInteracted", "depth", "options", "info",
-//  "flatOptions", "files", "calls", "problems", "ok"}
+// {"depths", "dialogShown", "userInteracted", "depth" (after the dialog), "options",
+//  "info": {type, sub_type}, "flatOptions", "frames": [{file, result, seconds}],
+//  "calls", "problems", "ok"}
 Json exportReportJson(const ExportReport& report);
 // {"deathHookCalled", "deathHookResult", "poolThreadsAfter", "memory", "suites",
 //  "problems", "clean"}

@@ -98,11 +98,19 @@ WorldImage WorldImage::fromWorld(const PF_EffectWorld& world, WorldDepth depth) 
 
 namespace {
 
-float fromPngSample(uint32_t v, int bitDepth, WorldDepth depth) {
-    switch (depth) {
-    case WorldDepth::Bits8: return float(bitDepth == 8 ? v : (v * 255 + 32767) / 65535);
-    case WorldDepth::Bits16: return float(kestrix::plugin::toHost16(uint16_t(bitDepth == 8 ? v * 257 : v)));
-    case WorldDepth::Float32: return float(v) / (bitDepth == 8 ? 255.0f : 65535.0f);
+// One sample between depths, as the host converts worlds: integers scaled with
+// rounding, floats clamped to 0..1 (NaN to 0) and truncated after adding one half.
+float convertSample(float v, WorldDepth from, WorldDepth to) {
+    if (from == to) return v;
+    switch (from) {
+    case WorldDepth::Bits8:
+        return to == WorldDepth::Bits16 ? float((uint32_t(v) * 32768 + 128) / 255) : float(double(v) / 255.0);
+    case WorldDepth::Bits16:
+        return to == WorldDepth::Bits8 ? float((uint32_t(v) * 255 + 16384) >> 15) : v / 32768.0f;
+    case WorldDepth::Float32: {
+        const float c = v > 1.0f ? 1.0f : v >= 0.0f ? v : 0.0f;  // NaN fails both tests
+        return float(uint32_t(c * (to == WorldDepth::Bits8 ? 255.0f : 32768.0f) + 0.5f));
+    }
     }
     return 0.0f;
 }
@@ -119,20 +127,27 @@ uint16_t toPngSample(float v, WorldDepth depth) {
 
 }  // namespace
 
+WorldImage convertWorldImage(const WorldImage& image, WorldDepth depth) {
+    WorldImage out = image;
+    out.depth = depth;
+    for (float& v : out.argb) v = convertSample(v, image.depth, depth);
+    return out;
+}
+
 WorldImage worldImageFromPng(const kestrix::png::Image& png, WorldDepth depth) {
-    WorldImage image(int32_t(png.width), int32_t(png.height), depth);
+    const WorldDepth own = png.bitDepth == 8 ? WorldDepth::Bits8 : WorldDepth::Bits16;
+    WorldImage image(int32_t(png.width), int32_t(png.height), own);
     const bool grey = png.channels < 3;
     const bool alpha = png.channels == 2 || png.channels == 4;
-    const uint32_t opaque = png.bitDepth == 8 ? 255 : 65535;
+    auto sample = [&](uint16_t v) { return float(own == WorldDepth::Bits8 ? v : kestrix::plugin::toHost16(v)); };
     for (uint32_t y = 0; y < png.height; ++y) {
         for (uint32_t x = 0; x < png.width; ++x) {
             const int32_t ix = int32_t(x), iy = int32_t(y);
-            for (int c = 0; c < 3; ++c)
-                image.at(ix, iy, kRed + c) = fromPngSample(png.at(x, y, grey ? 0 : c), png.bitDepth, depth);
-            image.at(ix, iy, kAlpha) = fromPngSample(alpha ? png.at(x, y, png.channels - 1) : opaque, png.bitDepth, depth);
+            for (int c = 0; c < 3; ++c) image.at(ix, iy, kRed + c) = sample(png.at(x, y, grey ? 0 : c));
+            image.at(ix, iy, kAlpha) = alpha ? sample(png.at(x, y, png.channels - 1)) : sample(own == WorldDepth::Bits8 ? 255 : 65535);
         }
     }
-    return image;
+    return convertWorldImage(image, depth);
 }
 
 kestrix::png::Image pngFromWorldImage(const WorldImage& image) {

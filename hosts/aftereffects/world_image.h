@@ -44,10 +44,15 @@ struct WorldImage {
     static WorldImage fromWorld(const PF_EffectWorld& world, WorldDepth depth);
 };
 
+// The image at another depth, converted as the host converts worlds: 8 to 16
+// bits (v x 32768 + 128) div 255, 16 to 8 bits (v x 255 + 16384) >> 15, to
+// float v / 255 or v / 32768, from float clamp(v) x 255 or x 32768, plus 0.5,
+// truncated (NaN becomes 0).
+WorldImage convertWorldImage(const WorldImage& image, WorldDepth depth);
 // A PNG image (grey, grey + alpha, RGB or RGBA; 8 or 16 bits) as a world of
-// `depth`: grey fills R, G and B; no alpha gives full alpha. 16-bit samples enter
-// the host's range with toHost16; 8 and 16-bit samples meet by rounding to the
-// nearest value; floats are sample / maximum.
+// `depth`: grey fills R, G and B; no alpha gives full alpha. An 8-bit PNG is an
+// 8-bit world as it is, a 16-bit one a 16-bit world through toHost16; another
+// depth is reached through convertWorldImage.
 WorldImage worldImageFromPng(const kestrix::png::Image& png, WorldDepth depth);
 // An RGBA PNG of the image: 8 bits from an 8-bit world; 16 bits from a 16-bit
 // world (fromHost16, values above 32768 taken as 32768) or a float world (clamped

@@ -3,7 +3,9 @@
 //
 //   kestrix-demo samples DIR      writes the sample DPX files into DIR
 //   kestrix-demo summary JSON...  prints one line per kestrix-host report
-//   kestrix-demo chart FILE.png   writes the demo chart, the picture the exporters render
+//   kestrix-demo chart PNG        writes the demo chart, the picture the exporters render
+//   kestrix-demo differences CHART JSON CASE...
+//                                 the table of the chart's round trips (aftereffects_demo.h)
 //   kestrix-demo premiere-summary EXPORT.json IMPORT.json...
 //                                 the Premiere Pro export and its frames imported (premiere_demo.h)
 #include <algorithm>
@@ -22,6 +24,9 @@
 #include "hosts/common/png_file.h"
 #include "premiere_demo.h"
 #include "sdk/photoshop/pi_image_modes.h"
+
+#include "aftereffects_demo.h"
+#include "picture.h"
 
 namespace {
 
@@ -42,29 +47,6 @@ const Sample kSamples[] = {
     {"luma16.dpx", "16-bit luma", 151, 67, 6, 16, 0, false},
 };
 
-// A picture worth looking at: colour ramps, a ring, and an alpha disc.
-std::vector<uint16_t> picture(const Sample& s, int components) {
-    std::vector<uint16_t> samples(size_t(s.width) * s.height * size_t(components));
-    const double cx = (s.width - 1) / 2.0, cy = (s.height - 1) / 2.0;
-    const double radius = std::min(s.width, s.height) / 2.0;
-    size_t i = 0;
-    for (uint32_t y = 0; y < s.height; ++y) {
-        for (uint32_t x = 0; x < s.width; ++x) {
-            const double u = double(x) / (s.width - 1), v = double(y) / (s.height - 1);
-            const double d = std::hypot(x - cx, y - cy) / radius;
-            const double ring = 0.5 + 0.5 * std::cos(d * 12.0);
-            const double rgb[3] = {u, v, ring * (1.0 - 0.5 * u)};
-            if (components == 1) {
-                samples[i++] = uint16_t(std::lround(65535.0 * (0.5 * u + 0.5 * ring * v)));
-                continue;
-            }
-            for (int c = 0; c < 3; ++c) samples[i++] = uint16_t(std::lround(65535.0 * rgb[c]));
-            if (components == 4) samples[i++] = uint16_t(std::lround(65535.0 * std::clamp(1.5 - d, 0.0, 1.0)));
-        }
-    }
-    return samples;
-}
-
 bool writeSample(const std::string& dir, const Sample& s) {
     const std::string path = dir + "/" + s.fileName;
     OutStream out;
@@ -79,7 +61,7 @@ bool writeSample(const std::string& dir, const Sample& s) {
     const int components = dpx::descriptorComponentCount(s.descriptor);
     const uint32_t top = (uint32_t(1) << s.bitDepth) - 1;
     writer.defineElement(0, s.descriptor, s.bitDepth, 2, 2, s.packing, 0, 0, 0, 0.0f, top, 1.0f, 0, 0);
-    const std::vector<uint16_t> samples = picture(s, components);
+    const std::vector<uint16_t> samples = kestrix::demo::picture(s.width, s.height, components);
     const bool ok = writer.writeHeader() && writer.writeElement(0, samples.data(), dpx::SampleType::UInt16) &&
                     writer.finish();
     out.close();
@@ -149,33 +131,19 @@ int summary(const std::vector<std::string>& files) {
     return failures ? 1 : 0;
 }
 
-// ---- the demo chart ----
-
-const Sample kChart = {"chart.png", "demo chart", 640, 360, 51, 16, 0, false};
-
-int chart(const std::string& path) {
-    const std::vector<uint16_t> samples = picture(kChart, 4);
-    kestrix::png::Image image;
-    if (!image.reset(kChart.width, kChart.height, 4, 16)) return 1;
-    for (size_t i = 0; i < samples.size(); ++i) image.setSample(i, samples[i]);
-    std::string error;
-    if (!kestrix::png::write(path, image, &error)) {
-        std::cerr << "kestrix-demo: " << error << "\n";
-        return 1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "samples" && argc == 3) return samples(argv[2]);
     if (command == "summary" && argc >= 3) return summary(std::vector<std::string>(argv + 2, argv + argc));
-    if (command == "chart" && argc == 3) return chart(argv[2]);
+    if (command == "chart" && argc == 3) return kestrix::demo::writeChart(argv[2]);
+    if (command == "differences" && argc >= 5)
+        return kestrix::demo::differences(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
     if (command == "premiere-summary" && argc >= 3)
         return kestrix::demo::premiereSummary(argv[2], std::vector<std::string>(argv + 3, argv + argc));
-    std::cerr << "usage: kestrix-demo samples DIR | kestrix-demo summary REPORT.json... | kestrix-demo chart FILE.png"
-                 " | kestrix-demo premiere-summary EXPORT.json IMPORT.json...\n";
+    std::cerr << "usage: kestrix-demo samples DIR | kestrix-demo summary REPORT.json... | kestrix-demo chart PNG |\n"
+                 "       kestrix-demo differences CHART.png TABLE.json CASE... |\n"
+                 "       kestrix-demo premiere-summary EXPORT.json IMPORT.json...\n";
     return 2;
 }
