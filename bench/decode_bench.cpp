@@ -1,16 +1,26 @@
 // Decode throughput of a 4096 x 3112 RGB frame into uint16, in MB/s of output,
 // with the pool at 0 worker threads and at the processor count. Each decode
-// uses a fresh stream and reader, as a host does per frame.
+// uses a fresh stream and reader, as a host does per frame, and the same
+// page-aligned output buffer, touched once before the first.
+//
+// Per decode, where the time went: `read_cpu` the reading (calling) thread on
+// a processor, `read_queued` the same thread ready but without one, and
+// `read_blocked` the rest of the wall time, when it waited for the workers (a
+// place for another band, the last tasks); `pool_cpu` and `pool_queued` the
+// workers together.
 #include <benchmark/benchmark.h>
 
 #include <IlmThreadPool.h>
 
+#include <chrono>
+#include <cstring>
 #include <thread>
-#include <vector>
 
 #include "dpx/reader.h"
 #include "dpx/stream.h"
 #include "frames.h"
+#include "sched_times.h"
+#include "internal/page_buffer.h"
 
 namespace {
 
@@ -43,7 +53,11 @@ void decodeFrame(benchmark::State& state, FrameLayout layout, uint16_t orientati
     }
     const int threads = static_cast<int>(state.range(0));
     IlmThread::ThreadPool::globalThreadPool().setNumThreads(threads);
-    std::vector<uint16_t> out(static_cast<size_t>(bytes) / sizeof(uint16_t));
+    const dpx::PageBuffer out = dpx::newPageBuffer(static_cast<size_t>(bytes));
+    std::memset(out.get(), 0, static_cast<size_t>(bytes));
+    const auto readerBefore = kestrix::bench::threadTimes();
+    const auto poolBefore = kestrix::bench::otherThreadsTimes();
+    const auto wallBefore = std::chrono::steady_clock::now();
     for (auto _ : state) {
         InStream stream;
         if (!stream.open(path.c_str())) {
@@ -52,16 +66,28 @@ void decodeFrame(benchmark::State& state, FrameLayout layout, uint16_t orientati
         }
         dpx::Reader reader;
         reader.attachStream(&stream);
-        if (!reader.loadHeader() || !reader.decodeImage(out.data(), dpx::SampleType::UInt16, 50)) {
+        if (!reader.loadHeader() || !reader.decodeImage(out.get(), dpx::SampleType::UInt16, 50)) {
             state.SkipWithError(dpx::readErrorText(reader.lastError()));
             break;
         }
         reader.attachStream(nullptr);
         stream.close();
-        benchmark::DoNotOptimize(out.data());
+        benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();
     }
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallBefore).count();
+    const auto reader = kestrix::bench::threadTimes() - readerBefore;
+    const auto pool = kestrix::bench::otherThreadsTimes() - poolBefore;
     IlmThread::ThreadPool::globalThreadPool().setNumThreads(0);
+    const double n = static_cast<double>(state.iterations());
+    if (n > 0) {
+        state.counters["read_cpu"] = reader.runningMs / n;
+        state.counters["read_queued"] = reader.queuedMs / n;
+        state.counters["read_blocked"] = (wallMs - reader.runningMs - reader.queuedMs) / n;
+        state.counters["pool_cpu"] = pool.runningMs / n;
+        state.counters["pool_queued"] = pool.queuedMs / n;
+    }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
     state.counters["output_MB/s"] = benchmark::Counter(
         static_cast<double>(state.iterations()) * static_cast<double>(bytes) / 1e6, benchmark::Counter::kIsRate);

@@ -16,35 +16,19 @@ namespace kestrix::bench {
 
 namespace {
 
-struct Format {
-    uint8_t depth;
-    uint16_t packing;
-    bool big;
-};
-
-Format formatOf(FrameLayout l) {
-    switch (l) {
-    case FrameLayout::Filled10ABig: return {10, 1, true};
-    case FrameLayout::Packed10: return {10, 0, false};
-    case FrameLayout::Packed12: return {12, 0, false};
-    case FrameLayout::Big16: return {16, 0, true};
-    default: return {16, 0, false};
-    }
-}
-
 // A smooth pattern with some noise, at the frame's depth.
 uint32_t sampleAt(uint32_t x, uint32_t y, int c, int depth) {
     const uint32_t v = (x * 16 + y * 8 + static_cast<uint32_t>(c) * 9000 + ((x * 2654435761u) >> 28)) & 0xFFFF;
     return v >> (16 - depth);
 }
 
-std::vector<uint8_t> lineBytes(const Format& f, uint32_t y) {
+std::vector<uint8_t> lineBytes(const FrameFormat& f, uint32_t y) {
     const uint32_t n = kFrameWidth * 3;
     std::vector<uint32_t> s(n);
     for (uint32_t i = 0; i < n; ++i) s[i] = sampleAt(i / 3, y, static_cast<int>(i % 3), f.depth);
     std::vector<uint8_t> out;
     auto put = [&](uint64_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * (f.big ? bytes - 1 - i : i))));
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * (f.bigEndian ? bytes - 1 - i : i))));
     };
     if (f.depth == 16) {
         for (uint32_t v : s) put(v, 2);
@@ -68,7 +52,7 @@ std::vector<uint8_t> lineBytes(const Format& f, uint32_t y) {
 }
 
 std::string writeFrame(FrameLayout layout, uint16_t orientation) {
-    const Format f = formatOf(layout);
+    const FrameFormat f = frameFormat(layout);
     const char* tmp = std::getenv("TMPDIR");
     std::string path = std::string(tmp ? tmp : "/tmp") + "/kestrix-bench-" + std::to_string(getpid()) + "-" +
                        frameName(layout) + "-o" + std::to_string(orientation) + ".dpx";
@@ -92,7 +76,7 @@ std::string writeFrame(FrameLayout layout, uint16_t orientation) {
     h.elements[0].dataOffset = 2048;
     h.elements[0].endOfLinePadding = 0;
     h.elements[0].endOfImagePadding = 0;
-    if (f.big) {
+    if (f.bigEndian) {
         h.magic = dpx::kMagicSwapped;
         h.convertByteOrder();
     }
@@ -112,6 +96,16 @@ struct Frames {
 };
 
 }  // namespace
+
+FrameFormat frameFormat(FrameLayout layout) {
+    switch (layout) {
+    case FrameLayout::Filled10ABig: return {10, 1, true};
+    case FrameLayout::Packed10: return {10, 0, false};
+    case FrameLayout::Packed12: return {12, 0, false};
+    case FrameLayout::Big16: return {16, 0, true};
+    default: return {16, 0, false};
+    }
+}
 
 const char* frameName(FrameLayout layout) {
     switch (layout) {

@@ -15,6 +15,14 @@ enum class FrameLayout {
     Little16,      // 16-bit little-endian: whole rows straight into the buffer
 };
 
+// What a layout stores: bit depth, packing code, byte order.
+struct FrameFormat {
+    uint8_t depth;
+    uint16_t packing;
+    bool bigEndian;
+};
+FrameFormat frameFormat(FrameLayout layout);
+
 constexpr uint32_t kFrameWidth = 4096;
 constexpr uint32_t kFrameHeight = 3112;
 

@@ -61,6 +61,12 @@ mkdir -p "$ps_out"
 rm -f "$ps_out"/*.dpx
 "${KESTRIX_BUILD:-$here/../build/release}/fuzz/make_photoshop_corpus" "$ps_out"
 
+# So do the Premiere Pro target's.
+pr_out="$here/corpus/premiere"
+mkdir -p "$pr_out"
+rm -f "$pr_out"/*.dpx
+"${KESTRIX_BUILD:-$here/../build/release}/fuzz/make_premiere_corpus" "$pr_out"
+
 # The After Effects target: the same seeds, and a few of the outside tools' files
 # (short ones among them).
 ae_out="$here/corpus/aftereffects"

@@ -71,4 +71,30 @@ echo "After Effects (Kestrix.aex): the chart exported and imported back, largest
 echo "files in $ae/"
 "$BIN/kestrix-demo" differences "$ae/chart.png" "$ae/differences.json" "${cases[@]}" \
     | tee "$ae/differences.txt" || status=1
+
+# Premiere Pro: the demo chart exported by Kestrix.prm at 29.97 fps as a short
+# still sequence from one hour into the sequence (time codes from 01;00;00;00),
+# each frame imported back with its time information.
+premiere_demo() {
+  local dir="$OUT/premiere"
+  mkdir -p "$dir"
+  "$BIN/kestrix-demo" chart "$dir/chart.png" || return 1
+  local ok=0
+  "$BIN/kestrix-host" premiere export "$dir/chart.png" "$dir/chart-#######.dpx" \
+      --fps 29.97 --still-sequence --time 3600 --frames 5 \
+      --bits 10 --packing a --big-endian --alpha --json >"$dir/export.json" || ok=1
+  local imports=() dpx name
+  for dpx in "$dir"/chart-*.dpx; do
+    [ -e "$dpx" ] || continue
+    name="$(basename "$dpx" .dpx)"
+    "$BIN/kestrix-host" premiere import "$dpx" --out "$dir/$name.png" --json >"$dir/$name.json" || ok=1
+    imports+=("$dir/$name.json")
+  done
+  echo
+  echo "Premiere Pro (Kestrix.prm): the demo chart exported and imported back, in $dir/"
+  "$BIN/kestrix-demo" premiere-summary "$dir/export.json" "${imports[@]}" || ok=1
+  return "$ok"
+}
+premiere_demo || status=1
+
 exit "$status"

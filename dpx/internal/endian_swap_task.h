@@ -4,6 +4,7 @@
 
 #include <IlmThreadPool.h>
 
+#include <cstddef>
 #include <cstdint>
 
 class EndianSwapImageBufferTask : public IlmThread::Task {
@@ -15,15 +16,22 @@ public:
 
     int32_t sampleType;  // dpx::SampleType of the samples
     void* samples;       // first sample of the chunk, not owned
-    int32_t count;       // samples in the chunk, 1 to 4096
+    int32_t count;       // samples in the chunk, 1 to swapChunkSamples
 };
 
 namespace dpx {
 
-constexpr int32_t kSwapChunkSamples = 4096;
+// A chunk is this many bytes of samples, the last one fewer: enough work
+// that handing it to a worker costs little beside it.
+constexpr uint64_t kSwapChunkBytes = 256 * 1024;
 
-// Reverses the bytes of `samples` samples of `type` in chunks of 4096 on the
-// global pool and waits for them; 8-bit samples queue nothing.
+// Samples of a chunk of `type`, whose samples are `sampleBytes` bytes.
+constexpr int32_t swapChunkSamples(size_t sampleBytes) {
+    return static_cast<int32_t>(kSwapChunkBytes / (sampleBytes ? sampleBytes : 1));
+}
+
+// Reverses the bytes of `samples` samples of `type` in chunks on the global
+// pool and waits for them; 8-bit samples queue nothing.
 void swapImageBuffer(int32_t type, void* buffer, uint64_t samples);
 
 }  // namespace dpx

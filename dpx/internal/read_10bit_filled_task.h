@@ -1,4 +1,4 @@
-// One row of 10-bit samples filled three to a 32-bit word.
+// Rows of 10-bit samples filled three to a 32-bit word.
 #pragma once
 #include "internal/guard.h"
 
@@ -11,7 +11,6 @@
 #include "internal/read_packed_task.h"
 #include "internal/row_task.h"
 #include "internal/sample_convert.h"
-#include "internal/task_sync.h"
 #include "internal/unpack10_simd.h"
 
 namespace dpx {
@@ -22,11 +21,16 @@ template <class STREAM, class BUF, int LOWBITS>
 class Read10bitFilledTask : public RowTask<STREAM> {
 public:
     Read10bitFilledTask(IlmThread::TaskGroup* group, const Region* region, BUF* output,
-                        int32_t row, int32_t components, RowBuffer rowBuffer)
-        : RowTask<STREAM>(group, std::move(rowBuffer)), region(region), output(output), row(row),
+                        int32_t components, RowBand band)
+        : RowTask<STREAM>(group, std::move(band)), region(region), output(output),
           components(components) {}
 
-    void execute() override {
+    const Region* region;  // the normalised region
+    BUF* output;           // the caller's buffer, not owned
+    int32_t components;    // samples per pixel
+
+protected:
+    void decodeRow(int32_t row, unsigned char* bytes) override {
         const int64_t count = (static_cast<int64_t>(region->right) - region->left + 1) * components;
         const uint64_t q = static_cast<uint64_t>(region->left) * static_cast<uint64_t>(components);
         BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
@@ -34,18 +38,13 @@ public:
         // The words' byte order is corrected as they are unpacked. One-component
         // lines hold each word's samples from position 2 down, the last,
         // incomplete word included.
+        const uint32_t* words = this->template units<const uint32_t>(bytes);
         const bool swap = this->order.header != nullptr;
         if (filled10Reversed(components))
-            swap ? unpack<true, true>(out, count, s) : unpack<true, false>(out, count, s);
+            swap ? unpack<true, true>(words, out, count, s) : unpack<true, false>(words, out, count, s);
         else
-            swap ? unpack<false, true>(out, count, s) : unpack<false, false>(out, count, s);
-        taskFinished(this->_group);
+            swap ? unpack<false, true>(words, out, count, s) : unpack<false, false>(words, out, count, s);
     }
-
-    const Region* region;  // the normalised region
-    BUF* output;           // the caller's buffer, not owned
-    int32_t row;           // region row
-    int32_t components;    // samples per pixel
 
 private:
     template <bool REVERSED>
@@ -60,8 +59,7 @@ private:
     }
 
     template <bool REVERSED, bool SWAP>
-    void unpack(BUF* out, int64_t count, int s) const {
-        const uint32_t* words = this->template rowUnits<const uint32_t>();
+    static void unpack(const uint32_t* words, BUF* out, int64_t count, int s) {
         int64_t i = 0;
         if (s != 0) {
             const uint32_t w = load<SWAP>(words++);

@@ -1,4 +1,4 @@
-// One row of 12-bit samples, one to a 16-bit unit.
+// Rows of 12-bit samples, one to a 16-bit unit.
 #pragma once
 #include "internal/guard.h"
 
@@ -7,7 +7,6 @@
 
 #include "internal/row_task.h"
 #include "internal/sample_convert.h"
-#include "internal/task_sync.h"
 
 namespace dpx {
 
@@ -17,25 +16,23 @@ namespace dpx {
 template <class STREAM, class BUF, int LOWALIGNED>
 class Read12bitFilledTask : public RowTask<STREAM> {
 public:
-    Read12bitFilledTask(IlmThread::TaskGroup* group, BUF* output, int32_t row, int32_t count,
-                        RowBuffer rowBuffer)
-        : RowTask<STREAM>(group, std::move(rowBuffer)), output(output), row(row), count(count) {}
+    Read12bitFilledTask(IlmThread::TaskGroup* group, BUF* output, int32_t count, RowBand band)
+        : RowTask<STREAM>(group, std::move(band)), output(output), count(count) {}
 
     static uint32_t widen(uint32_t w) {
         return LOWALIGNED ? (((w << 4) & 0xFFFF) | (w >> 8)) : ((w & 0xFFF0) | (w >> 12));
     }
 
-    void execute() override {
-        this->order.apply(this->rowBuffer.get());
-        BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
-        const uint16_t* in = this->template rowUnits<const uint16_t>();
-        for (int32_t i = 0; i < count; ++i) out[i] = fromWide16<BUF>(widen(in[i]));
-        taskFinished(this->_group);
-    }
-
     BUF* output;          // the caller's buffer, not owned
-    int32_t row;          // region row
     int32_t count;        // samples per region row
+
+protected:
+    void decodeRow(int32_t row, unsigned char* bytes) override {
+        this->order.apply(bytes);
+        BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
+        const uint16_t* in = this->template units<const uint16_t>(bytes);
+        for (int32_t i = 0; i < count; ++i) out[i] = fromWide16<BUF>(widen(in[i]));
+    }
 };
 
 }  // namespace dpx

@@ -1,4 +1,4 @@
-// One row of whole-byte samples converted from the element's natural type.
+// Rows of whole-byte samples converted from the element's natural type.
 #pragma once
 #include "internal/guard.h"
 
@@ -7,28 +7,25 @@
 
 #include "internal/row_task.h"
 #include "internal/sample_convert.h"
-#include "internal/task_sync.h"
 
 namespace dpx {
 
 template <class STREAM, class IR, class BUF>
 class ReadBlockTypesTask : public RowTask<STREAM> {
 public:
-    ReadBlockTypesTask(IlmThread::TaskGroup* group, BUF* output, int32_t row, int32_t count,
-                       RowBuffer rowBuffer)
-        : RowTask<STREAM>(group, std::move(rowBuffer)), output(output), row(row), count(count) {}
-
-    void execute() override {
-        this->order.apply(this->rowBuffer.get());
-        BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
-        const IR* in = this->template rowUnits<const IR>();
-        for (int32_t i = 0; i < count; ++i) out[i] = Convert<IR, BUF>::apply(in[i]);
-        taskFinished(this->_group);
-    }
+    ReadBlockTypesTask(IlmThread::TaskGroup* group, BUF* output, int32_t count, RowBand band)
+        : RowTask<STREAM>(group, std::move(band)), output(output), count(count) {}
 
     BUF* output;     // the caller's buffer, not owned
-    int32_t row;     // region row
     int32_t count;   // samples per region row
+
+protected:
+    void decodeRow(int32_t row, unsigned char* bytes) override {
+        this->order.apply(bytes);
+        BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
+        const IR* in = this->template units<const IR>(bytes);
+        for (int32_t i = 0; i < count; ++i) out[i] = Convert<IR, BUF>::apply(in[i]);
+    }
 };
 
 }  // namespace dpx

@@ -1,4 +1,4 @@
-// One row of 10-bit or 12-bit samples packed end to end in 32-bit words,
+// Rows of 10-bit or 12-bit samples packed end to end in 32-bit words,
 // least significant bit first.
 #pragma once
 #include "internal/guard.h"
@@ -12,7 +12,6 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "rows are unpacked as l
 #include "dpx/region.h"
 #include "internal/row_task.h"
 #include "internal/sample_convert.h"
-#include "internal/task_sync.h"
 
 namespace dpx {
 
@@ -29,22 +28,29 @@ public:
     static constexpr int kDepth = MASK == 0xFFC0 ? 10 : 12;
     static_assert(MASK == 0xFFC0 || MASK == 0xFFF0, "10-bit or 12-bit packing");
 
-    ReadPackedTask(IlmThread::TaskGroup* group, const Region* region, BUF* output, int32_t row,
-                   int32_t components, int32_t depth, RowBuffer rowBuffer)
-        : RowTask<STREAM>(group, std::move(rowBuffer)), region(region), output(output), row(row),
+    ReadPackedTask(IlmThread::TaskGroup* group, const Region* region, BUF* output,
+                   int32_t components, int32_t depth, RowBand band)
+        : RowTask<STREAM>(group, std::move(band)), region(region), output(output),
           components(components), depth(depth) {}
 
-    void execute() override {
-        this->order.apply(this->rowBuffer.get());
+    static uint32_t widen(uint32_t v) { return kDepth == 10 ? widen10(v) : widen12(v); }
+
+    const Region* region;  // the normalised region
+    BUF* output;           // the caller's buffer, not owned
+    int32_t components;    // samples per pixel
+    int32_t depth;         // 10 or 12
+
+protected:
+    void decodeRow(int32_t row, unsigned char* bytes) override {
+        this->order.apply(bytes);
         const int64_t count = (static_cast<int64_t>(region->right) - region->left + 1) * components;
         const uint64_t q = static_cast<uint64_t>(region->left) * static_cast<uint64_t>(components);
         const unsigned s = static_cast<unsigned>((q * kDepth) % 32);
         BUF* out = output + static_cast<size_t>(row) * static_cast<size_t>(count);
         // Sample i starts at bit s + i x depth of the row's bit string, which on
         // this little-endian machine is byte n / 8, bit n % 8 onwards: one
-        // unaligned 64-bit load, a shift and a mask. The row buffer has 8 bytes
-        // to spare beyond its words.
-        const unsigned char* bytes = this->rowBuffer.get();
+        // unaligned 64-bit load, a shift and a mask. The band has 8 bytes to
+        // spare beyond its last row's words.
         constexpr uint64_t low = (1u << kDepth) - 1;
         uint64_t n = s;
         int64_t i = 0;
@@ -64,16 +70,7 @@ public:
             const uint32_t v = static_cast<uint32_t>((window >> (n & 7)) & low);
             out[i] = fromWide16<BUF>(widen(v));
         }
-        taskFinished(this->_group);
     }
-
-    static uint32_t widen(uint32_t v) { return kDepth == 10 ? widen10(v) : widen12(v); }
-
-    const Region* region;  // the normalised region
-    BUF* output;           // the caller's buffer, not owned
-    int32_t row;           // region row
-    int32_t components;    // samples per pixel
-    int32_t depth;         // 10 or 12
 };
 
 }  // namespace dpx

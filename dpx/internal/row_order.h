@@ -16,8 +16,8 @@ struct RowOrder {
     int32_t element = 0;
     size_t bytes = 0;
 
-    void apply(void* rowBuffer) const {
-        if (header) STREAM::matchByteOrder(*header, element, rowBuffer, bytes);
+    void apply(void* row) const {
+        if (header) STREAM::matchByteOrder(*header, element, row, bytes);
     }
 };
 

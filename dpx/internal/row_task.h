@@ -1,47 +1,43 @@
-// The base of the row tasks: it owns the bytes of its row as they were read,
-// and the byte-order correction still due on them. The buffer is freed with
-// the task, whether the pool ran it or the frame never queued it.
+// The base of the row tasks: it owns a band of rows as they were read, and the
+// byte-order correction still due on each. The band is freed with the task,
+// whether the pool ran it or the frame never queued it.
 #pragma once
 #include "internal/guard.h"
 
 #include <IlmThreadPool.h>
 
-#include <cstddef>
-#include <cstring>
-#include <memory>
+#include <cstdint>
 #include <utility>
 
+#include "internal/row_band.h"
 #include "internal/row_order.h"
+#include "internal/task_sync.h"
 
 namespace dpx {
-
-using RowBuffer = std::unique_ptr<unsigned char[]>;
-
-// Spare zero bytes after a row's own: one 64-bit load may start at any byte
-// of the row.
-constexpr size_t kRowBufferSlack = 8;
-
-// A buffer for `bytes` bytes of a row, followed by the zeroed slack.
-inline RowBuffer newRowBuffer(size_t bytes) {
-    RowBuffer buffer(new unsigned char[bytes + kRowBufferSlack]);
-    std::memset(buffer.get() + bytes, 0, kRowBufferSlack);
-    return buffer;
-}
 
 template <class STREAM>
 class RowTask : public IlmThread::Task {
 public:
-    RowTask(IlmThread::TaskGroup* group, RowBuffer rowBuffer)
-        : IlmThread::Task(group), rowBuffer(std::move(rowBuffer)) {}
+    RowTask(IlmThread::TaskGroup* group, RowBand band)
+        : IlmThread::Task(group), band(std::move(band)) {}
 
-    RowBuffer rowBuffer;     // the row as read, owned
-    RowOrder<STREAM> order;  // correction still due, set by the frame
+    // The band's rows, in order.
+    void execute() final {
+        for (int32_t k = 0; k < band.rows; ++k) decodeRow(band.first + k, band.row(k));
+        taskFinished(_group);
+    }
+
+    RowBand band;            // the rows as read, owned
+    RowOrder<STREAM> order;  // correction still due on each row, set by the frame
 
 protected:
-    // The row as units of its storage.
+    // Region row `row`, whose bytes as read begin at `bytes`; they may be
+    // corrected in place.
+    virtual void decodeRow(int32_t row, unsigned char* bytes) = 0;
+
     template <class UNIT>
-    UNIT* rowUnits() const {
-        return reinterpret_cast<UNIT*>(rowBuffer.get());
+    static UNIT* units(unsigned char* bytes) {
+        return reinterpret_cast<UNIT*>(bytes);
     }
 };
 

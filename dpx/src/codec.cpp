@@ -43,6 +43,7 @@ RowFetch regionRows(const RowJob& job) {
         !checkedAdd(f.firstOffset, span.offset, f.firstOffset))
         f.firstOffset = UINT64_MAX;
     f.bytes = static_cast<size_t>(span.bytes);
+    f.unit = static_cast<size_t>(unitBytes(job.format.storage));
     return f;
 }
 
@@ -62,9 +63,8 @@ bool plainRows(const RowJob& job, BUF* out) {
 template <class TASK, class BUF>
 bool countedRows(const RowJob& job, BUF* out) {
     return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
-                          [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
-                              return std::make_unique<TASK>(g, out, r, job.count,
-                                                            std::move(rowBuffer));
+                          [&](IlmThread::TaskGroup* g, RowBand band) {
+                              return std::make_unique<TASK>(g, out, job.count, std::move(band));
                           });
 }
 
@@ -72,9 +72,9 @@ bool countedRows(const RowJob& job, BUF* out) {
 template <class TASK, class BUF, class... MORE>
 bool regionRowTasks(const RowJob& job, BUF* out, MORE... more) {
     return decodeRowTasks(job.header, job.stream, job.element, job.rows, regionRows(job),
-                          [&](IlmThread::TaskGroup* g, int32_t r, RowBuffer rowBuffer) {
-                              return std::make_unique<TASK>(g, &job.region, out, r, job.components,
-                                                            more..., std::move(rowBuffer));
+                          [&](IlmThread::TaskGroup* g, RowBand band) {
+                              return std::make_unique<TASK>(g, &job.region, out, job.components,
+                                                            more..., std::move(band));
                           });
 }
 

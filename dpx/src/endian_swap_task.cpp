@@ -28,16 +28,16 @@ namespace dpx {
 void swapImageBuffer(int32_t type, void* buffer, uint64_t samples) {
     const size_t size = HeaderRecord::sampleTypeSize(static_cast<SampleType>(type));
     if (size == 1) return;  // single bytes have no order: no chunk would change anything
+    const int32_t chunk = swapChunkSamples(size);
     unsigned char* at = static_cast<unsigned char*>(buffer);
     uintptr_t token;  // names the group after its wait
     {
         IlmThread::TaskGroup group;
         token = reinterpret_cast<uintptr_t>(&group);
         while (samples > 0) {
-            const int32_t c =
-                samples < kSwapChunkSamples ? static_cast<int32_t>(samples) : kSwapChunkSamples;
+            const int32_t c = samples < static_cast<uint64_t>(chunk) ? static_cast<int32_t>(samples) : chunk;
             IlmThread::ThreadPool::addGlobalTask(new EndianSwapImageBufferTask(&group, type, at, c));
-            at += static_cast<size_t>(kSwapChunkSamples) * size;
+            at += static_cast<size_t>(c) * size;
             samples -= static_cast<uint64_t>(c);
         }
     }  // waits for every chunk

@@ -1,79 +1,70 @@
 #include "internal/line_encoder.h"
 
 #include <algorithm>
-#include <memory>
 #include <type_traits>
 
 #include "internal/bit_packing.h"
-#include "internal/padding_block.h"
-#include "dpx/stream.h"
+#include "internal/block_writer.h"
 #include "internal/working_sample.h"
 
 namespace dpx {
 
 namespace {
 
-// Encodes every line through one buffer that holds a line in its working form
-// and, packed in place over it, in its file form.
+// Encodes every line in the block writer's block: converted to the working
+// form there when it is not the caller's, and packed in place over it.
 template <typename Src, typename Layout, bool Swap>
-uint64_t encodeAll(const LineEncoderInput& in) {
+bool encodeAll(const LineEncoderInput& in) {
     using Work = typename Layout::WorkType;
     constexpr bool direct = std::is_same_v<Src, Work>;
     // No conversion, no layout change, no reversal: the caller's line goes out as it is.
     constexpr bool asIs = direct && Layout::kPlain && (!Swap || sizeof(Work) == 1);
 
+    BlockWriter& out = *in.out;
     const size_t n = static_cast<size_t>(in.width) * static_cast<size_t>(in.components);
     const size_t lineSize = static_cast<size_t>(lineBytes(Layout::kStorage, n));
     const size_t stride = n * sizeof(Src) + in.eol;
-
-    std::unique_ptr<uint8_t[]> buffer;
-    if (!asIs) buffer.reset(new uint8_t[std::max(n * sizeof(Work), lineSize)]);
-
     const uint8_t* data = static_cast<const uint8_t*>(in.data);
-    uint64_t written = 0;
+
+    if constexpr (asIs) {
+        // Tight lines in the caller's buffer and in the file: all of them at once.
+        if (in.eol == 0 && in.linePadding == 0) return out.put(data, lineSize * in.height);
+    }
+    // Room for the working form too when the samples are converted first.
+    const size_t room = direct ? lineSize : std::max(n * sizeof(Work), lineSize);
     for (uint32_t k = 0; k < in.height; ++k) {
         const uint8_t* line = data + static_cast<size_t>(k) * stride;
-        const uint8_t* out = line;
-        if constexpr (!asIs) {
+        if constexpr (asIs) {
+            if (!out.put(line, lineSize)) return false;
+        } else {
+            uint8_t* slot = out.room(room);
+            if (!slot) return false;
             const uint8_t* work = line;
             if constexpr (!direct) {
-                convertLine<Work, Src>(line, buffer.get(), n);
-                work = buffer.get();
+                convertLine<Work, Src>(line, slot, n);
+                work = slot;
             }
-            Layout::template pack<Swap>(work, buffer.get(), n);
-            out = buffer.get();
+            Layout::template pack<Swap>(work, slot, n);
+            out.keep(lineSize);
         }
-        if (in.stream->write(out, lineSize) != lineSize) {
-            *in.status = false;
-            return written;
-        }
-        written += lineSize;
-        if (in.linePadding != 0) {
-            if (!in.padding->write(*in.stream, in.linePadding)) {
-                *in.status = false;
-                return written;
-            }
-            written += in.linePadding;
-        }
+        if (in.linePadding != 0 && !out.zeros(in.linePadding)) return false;
     }
-    return written;
+    return true;
 }
 
 template <typename Layout, bool Swap>
-uint64_t forSource(const LineEncoderInput& in) {
+bool forSource(const LineEncoderInput& in) {
     switch (in.type) {
     case SampleType::UInt8: return encodeAll<uint8_t, Layout, Swap>(in);
     case SampleType::UInt16: return encodeAll<uint16_t, Layout, Swap>(in);
     case SampleType::Float32: return encodeAll<float, Layout, Swap>(in);
     case SampleType::Float64: return encodeAll<double, Layout, Swap>(in);
-    default:
-        *in.status = false;  // no encoder takes UInt32 samples
-        return 0;
+    default: return false;  // no encoder takes UInt32 samples
     }
 }
 
 template <typename Layout>
-uint64_t withLayout(const LineEncoderInput& in) {
+bool withLayout(const LineEncoderInput& in) {
     return in.swap ? forSource<Layout, true>(in) : forSource<Layout, false>(in);
 }
 
@@ -88,7 +79,7 @@ bool isKnownType(SampleType type) {
 }
 
 template <Storage S>
-uint64_t filled10(const LineEncoderInput& in) {
+bool filled10(const LineEncoderInput& in) {
     return filled10Reversed(in.components) ? withLayout<Filled10Layout<S, true>>(in)
                                            : withLayout<Filled10Layout<S, false>>(in);
 }
@@ -99,7 +90,7 @@ bool hasLineEncoder(Storage storage, SampleType type) {
     return storage != Storage::None && isKnownType(type);
 }
 
-uint64_t encodeLines(const LineEncoderInput& in) {
+bool encodeLines(const LineEncoderInput& in) {
     switch (in.storage) {
     case Storage::Unit8: return withLayout<PlainLayout<uint8_t>>(in);
     case Storage::Unit16: return withLayout<PlainLayout<uint16_t>>(in);
@@ -111,7 +102,7 @@ uint64_t encodeLines(const LineEncoderInput& in) {
     case Storage::Filled10B: return filled10<Storage::Filled10B>(in);
     case Storage::Filled12A: return withLayout<Filled12Layout<Storage::Filled12A>>(in);
     case Storage::Filled12B: return withLayout<Filled12Layout<Storage::Filled12B>>(in);
-    default: return 0;
+    default: return true;
     }
 }
 

@@ -1,15 +1,13 @@
 #include "dpx/writer.h"
 
-#include <algorithm>
 #include <ctime>
-#include <memory>
 
+#include "internal/block_writer.h"
 #include "internal/byte_order.h"
 #include "dpx/checked_math.h"
 #include "internal/code_value.h"
 #include "internal/element_format.h"
 #include "internal/line_encoder.h"
-#include "internal/padding_block.h"
 #include "dpx/stream.h"
 
 namespace dpx {
@@ -89,14 +87,14 @@ namespace {
 // an unused element or an index outside 0 to 7, run-length encoding (no
 // encoder exists), a depth without an encoder (refused rather than leaving an
 // element without data), an empty image, or a size past 64 bits.
-bool measureElement(const HeaderRecord& header, int index, ElementFormat& format, uint64_t& lines,
-                    uint64_t& total) {
+bool measureElement(const HeaderRecord& header, int index, ElementFormat& format, uint64_t& total) {
     if (index < 0 || index >= kMaxElements ||
         header.elements[index].descriptor == codeValue(Descriptor::Undefined))
         return false;
     if (header.isRunLengthEncoded(index)) return false;
     if (header.pixelsPerLine == 0 || header.linesPerElement == 0) return false;
     if (!writeFormat(header, index, format)) return false;
+    uint64_t lines;
     return checkedMul(format.stride, header.linesPerElement, lines) &&
            checkedAdd(lines, header.endOfImagePaddingBytes(index), total);
 }
@@ -105,8 +103,8 @@ bool measureElement(const HeaderRecord& header, int index, ElementFormat& format
 
 bool Writer::elementDataSize(int index, uint64_t& bytes) const {
     ElementFormat format;
-    uint64_t lines, total;
-    if (!measureElement(header, index, format, lines, total)) return false;
+    uint64_t total;
+    if (!measureElement(header, index, format, total)) return false;
     bytes = total;
     return true;
 }
@@ -114,49 +112,29 @@ bool Writer::elementDataSize(int index, uint64_t& bytes) const {
 bool Writer::writeElement(int index, const void* data, SampleType type) {
     if (!usable(index) || !data) return false;
     ElementFormat format;
-    uint64_t lines, total;
-    if (!measureElement(header, index, format, lines, total) || !hasLineEncoder(format.storage, type) ||
+    uint64_t total;
+    if (!measureElement(header, index, format, total) || !hasLineEncoder(format.storage, type) ||
         !reserve(total))
         return false;
-    const uint32_t eol = header.endOfLinePaddingBytes(index);
-    const uint32_t eoi = header.endOfImagePaddingBytes(index);
-    // The lines as stored, whatever the orientation says of them.
-    const uint32_t width = header.pixelsPerLine;
-    const uint32_t height = header.linesPerElement;
-    const int components = header.componentCount(index);
-    const bool swap = header.requiresByteSwap();
-    const uint64_t line = format.lineBytes;
-    const uint32_t linePadding = format.padding;
-
     if (index == 0) header.imageOffset = fileOffset;
     header.elements[index].dataOffset = fileOffset;
 
-    std::unique_ptr<PaddingBlock> padding;
-    if (linePadding != 0 || eoi != 0) padding.reset(new PaddingBlock(std::max(linePadding, eoi)));
-
-    bool status = true;
-    // Samples stored as the caller's type, in machine order: the caller's bytes.
-    if (!swap && storedAs(format.storage, type)) {
-        fileOffset += static_cast<uint32_t>(lines);
-        const uint8_t* bytes = static_cast<const uint8_t*>(data);
-        if (linePadding == 0) {
-            status = outStream->write(bytes, static_cast<size_t>(lines)) == lines;
-        } else {
-            for (uint32_t k = 0; k < height && status; ++k) {
-                status = outStream->write(bytes + static_cast<size_t>(k) * (line + eol), line) == line &&
-                         padding->write(*outStream, linePadding);
-            }
-        }
-    } else {
-        LineEncoderInput input{outStream, type, data, width, height, components, format.storage, eol, linePadding,
-                               padding.get(), &status, swap};
-        fileOffset += static_cast<uint32_t>(encodeLines(input));
-    }
-    if (status && eoi != 0) {
-        fileOffset += eoi;
-        status = padding->write(*outStream, eoi);
-    }
-    return status;
+    // Lines, their padding and the image's padding go to the stream in blocks;
+    // samples stored as the caller's type in machine order, tight, in one piece.
+    BlockWriter out(*outStream);
+    const LineEncoderInput input{&out,
+                                 type,
+                                 data,
+                                 header.pixelsPerLine,  // the lines as stored, whatever the orientation
+                                 header.linesPerElement,
+                                 header.componentCount(index),
+                                 format.storage,
+                                 header.endOfLinePaddingBytes(index),
+                                 format.padding,
+                                 header.requiresByteSwap()};
+    const bool ok = encodeLines(input) && out.zeros(header.endOfImagePaddingBytes(index)) && out.flush();
+    fileOffset += static_cast<uint32_t>(out.written());
+    return ok;
 }
 
 bool Writer::writeElement(int index, const void* data) {

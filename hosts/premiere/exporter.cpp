@@ -276,19 +276,25 @@ ExportReport PremiereHost::exportFrames(const ExportJob& job) {
         return fail("exSelGenerateDefaultParams failed: " + std::to_string(r));
     if ((r = postProcessParams()) != exportReturn_ErrNone) return fail("exSelPostProcessParams failed: " + std::to_string(r));
 
+    for (const auto& stored : job.storedSettings)
+        if (!storeParam(stored.first, stored.second)) return fail("no parameter " + stored.first);
+    auto refuse = [&](const std::string& why) -> ExportReport& {
+        report.refusedSetting = why;
+        return fail(why);
+    };
     std::vector<std::pair<std::string, exOneParamValueRec>> settings = job.settings;
     for (const auto& text : job.settingTexts) {
         const Param* param = params().find(text.first);
         exOneParamValueRec value{};
         std::string why;
-        if (!param) return fail("no parameter " + text.first);
-        if (!valueFromText(*param, text.second, &value, &why)) return fail(why);
+        if (!param) return refuse("no parameter " + text.first);
+        if (!valueFromText(*param, text.second, &value, &why)) return refuse(why);
         settings.emplace_back(text.first, value);
     }
     for (const auto& setting : settings) {
         std::string why;
         prMALError changed = 0;
-        if (!setParam(setting.first, setting.second, &changed, &why)) return fail(why);
+        if (!setParam(setting.first, setting.second, &changed, &why)) return refuse(why);
         if (changed != exportReturn_ErrNone)
             return fail("exSelValidateParamChanged for " + setting.first + " failed: " + std::to_string(changed));
     }

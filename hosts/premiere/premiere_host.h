@@ -198,6 +198,9 @@ struct ExportJob {
     SourceInfo source{0, 0};            // width or height 0: the first picture's
     std::vector<std::pair<std::string, exOneParamValueRec>> settings;  // the user's changes, in order
     std::vector<std::pair<std::string, std::string>> settingTexts;     // the same as text (valueFromText), after them
+    // Values as settings saved earlier bring them (storeParam: no checks, no call),
+    // stored after post-processing and before the user's changes.
+    std::vector<std::pair<std::string, exOneParamValueRec>> storedSettings;
     std::string output;                 // a path, or a pattern with '#' for the frame number
     PrTime startTime = 0;
     int32_t frameCount = 1;             // frames step by the still-sequence frame rate (else the source's)
@@ -214,6 +217,7 @@ struct ExportReport {
     exQueryStillSequenceRec stillSequence{};
     std::vector<ExportedFile> files;
     std::vector<std::string> problems;
+    std::string refusedSetting;      // why the settings refused one of the user's changes; empty: none was
     Json accounting;
 };
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "dpx/reader.h"
+#include "dpx/stream.h"
 #include "sdk/aftereffects/ae_errors.h"
 #include "tests/aftereffects/plugin_support.h"
 #include "tests/support/testing.h"
@@ -116,6 +118,39 @@ TEST_F(Import, TransposedOrientationsSwapTheFootageSides) {
         ASSERT_TRUE(report.ok()) << joined(report.problems);
         EXPECT_EQ(report.inSpec.width, orientation >= 4 ? 4 : 6) << orientation;
         EXPECT_EQ(report.inSpec.height, orientation >= 4 ? 6 : 4) << orientation;
+    }
+}
+
+// Every orientation draws the picture as the reader delivers it, at the
+// footage's (transposed) size.
+TEST_F(Import, EveryOrientationDrawsThePictureAsSeen) {
+    ae::AfterEffectsHost& h = load();
+    for (uint16_t orientation = 0; orientation < 8; ++orientation) {
+        SCOPED_TRACE(orientation);
+        Layout l = fixture::sized(6, 4);
+        l.orientation = orientation;
+        const std::string path = dir.file("o.dpx");
+        writeDpx(path, l, orientation + 1u);
+        InStream in;
+        ASSERT_TRUE(in.open(path.c_str()));
+        dpx::Reader reader;
+        reader.attachStream(&in);
+        ASSERT_TRUE(reader.loadHeader());
+        const int32_t w = int32_t(reader.header.imageWidth()), hgt = int32_t(reader.header.imageHeight());
+        std::vector<uint8_t> picture(size_t(w) * size_t(hgt) * 3);
+        ASSERT_TRUE(reader.decodeImage(picture.data(), dpx::SampleType::UInt8, 50));
+        reader.attachStream(nullptr);
+        in.close();
+        ae::WorldImage expected(w, hgt, ae::WorldDepth::Bits8);
+        for (int32_t y = 0; y < hgt; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                for (int c = 0; c < 3; ++c)
+                    expected.at(x, y, ae::kRed + c) = picture[(size_t(y) * size_t(w) + size_t(x)) * 3 + size_t(c)];
+                expected.at(x, y, ae::kAlpha) = 255;
+            }
+        const ae::ImportReport report = h.importFile(path, drawAt(ae::WorldDepth::Bits8));
+        ASSERT_TRUE(report.ok()) << joined(report.problems);
+        EXPECT_EQ(firstDifference(report.frame, expected), -1);
     }
 }
 

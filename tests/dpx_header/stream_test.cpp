@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "dpx/stream.h"
 #include "tests/support/testing.h"
@@ -15,6 +17,7 @@ TEST(DefaultStreams, WriteThenReadBack) {
     OutStream out;
     ASSERT_TRUE(out.open(path.c_str()));
     EXPECT_EQ(5u, out.write("hello", 5));
+    EXPECT_EQ(5u, kestrix::test::readFile(path).size()) << "in the file at once, before any flush or close";
     EXPECT_TRUE(out.seek(0, FromStart));
     EXPECT_EQ(1u, out.write("j", 1));
     out.close();
@@ -157,7 +160,7 @@ TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
         PeekOutStream o;
         ASSERT_TRUE(o.open(dir.file("b").c_str()));
         outFd = fileno(o.file());
-        EXPECT_EQ(1u, o.write("q", 1));  // still in the stream's buffer
+        EXPECT_EQ(1u, o.write("q", 1));
     }
     EXPECT_EQ(-1, fcntl(inFd, F_GETFD));
     EXPECT_EQ(-1, fcntl(outFd, F_GETFD));
@@ -167,6 +170,80 @@ TEST(DefaultStreams, DestructorsCloseTheFileTheyOpened) {
         ASSERT_TRUE(closedFirst.open(dir.file("c").c_str()));
         closedFirst.close();
         InStream neverOpened;
+    }
+}
+
+// A write the file refuses fails at once, not later at close: the default
+// output stream keeps no buffer.
+TEST(DefaultStreams, RefusedWriteFailsAtOnce) {
+    OutStream full;
+    ASSERT_TRUE(full.open("/dev/full"));
+    EXPECT_EQ(0u, full.write("abc", 3));
+    full.close();
+}
+
+}  // namespace
+
+namespace {
+
+// Large reads go past the C library's buffer and seeks only move a position,
+// yet every mix of small and large reads and seeks delivers what a file
+// read byte by byte delivers: the same bytes, the same counts, and the end
+// of the file where it is.
+TEST(DefaultStreams, LargeReadsAndSeeksKeepTheStreamsMeaning) {
+    kestrix::test::TempDir dir;
+    std::vector<uint8_t> content(300000);
+    for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+    kestrix::test::writeFile(dir.file("a"), content);
+
+    struct Step {
+        char op;  // 'r' read, 's' seek from the start, 'c' from here, 'e' from the end, 'w' rewind
+        int64_t value;  // bytes to read, or the seek's offset
+    };
+    const std::vector<std::vector<Step>> scripts = {
+        {{'r', 2048}, {'r', 100000}, {'r', 10}, {'r', 50000}, {'r', 200000}, {'r', 5}},
+        {{'s', 8192}, {'r', 65536}, {'c', -1000}, {'r', 3}, {'r', 20000}, {'e', -10}, {'r', 40000}},
+        {{'r', 7}, {'s', 299990}, {'r', 16384}, {'r', 1}, {'w', 0}, {'r', 16384}, {'c', 5}, {'r', 1}},
+        {{'s', 250000}, {'r', 100000}, {'c', -100000}, {'r', 30000}, {'s', -1}, {'r', 2}},
+        {{'s', 400000}, {'r', 20000}, {'c', -150000}, {'r', 20000}, {'e', 0}, {'r', 20000}},
+        {{'r', 16383}, {'r', 16384}, {'c', 0}, {'r', 16385}, {'s', 0}, {'r', 1}},
+        {{'r', 4095}, {'r', 4096}, {'r', 4097}, {'c', -4097}, {'r', 1}, {'r', 4096}, {'e', -4096}, {'r', 4097}},
+    };
+    for (size_t n = 0; n < scripts.size(); ++n) {
+        InStream in;
+        ASSERT_TRUE(in.open(dir.file("a").c_str()));
+        int64_t position = 0;  // what a byte-by-byte reader would hold
+        bool atEnd = false;
+        for (size_t k = 0; k < scripts[n].size(); ++k) {
+            const Step& step = scripts[n][k];
+            SCOPED_TRACE(::testing::Message() << "script " << n << " step " << k);
+            if (step.op == 'r') {
+                std::vector<uint8_t> got(static_cast<size_t>(step.value) + 1, 0xEE);
+                const size_t count = in.read(got.data(), static_cast<size_t>(step.value));
+                const int64_t size = static_cast<int64_t>(content.size());
+                const int64_t have = position < size ? std::min<int64_t>(step.value, size - position) : 0;
+                ASSERT_EQ(count, static_cast<size_t>(have));
+                EXPECT_TRUE(std::equal(got.begin(), got.begin() + have, content.begin() + position));
+                EXPECT_EQ(got[static_cast<size_t>(have)], 0xEE) << "nothing past the count";
+                position += have;
+                atEnd = have < step.value;
+            } else if (step.op == 'w') {
+                in.rewind();
+                position = 0;
+                atEnd = false;
+            } else {
+                const int64_t base = step.op == 's' ? 0 : step.op == 'c' ? position : static_cast<int64_t>(content.size());
+                const SeekOrigin origin = step.op == 's' ? FromStart : step.op == 'c' ? FromCurrent : FromEnd;
+                const bool ok = base + step.value >= 0;
+                EXPECT_EQ(in.seek(static_cast<int32_t>(step.value), origin), ok);
+                if (ok) {
+                    position = base + step.value;
+                    atEnd = false;
+                }
+            }
+            EXPECT_EQ(in.endOfFile(), atEnd);
+        }
+        in.close();
     }
 }
 

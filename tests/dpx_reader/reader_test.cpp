@@ -335,7 +335,7 @@ TEST(ReaderGeometry, TightLinesWithTrailingData) {
 }
 
 // The whole-rows route and the codec route agree on byte-swapped files, for
-// 16-bit and 64-bit samples and a region of 5000 samples (4096 + 904).
+// 16-bit and 64-bit samples and a region of 5000 samples.
 TEST(ReaderRoutes, WholeRowsMatchesCodec) {
     struct Case {
         uint8_t descriptor, depth;
@@ -724,10 +724,11 @@ TEST(ReaderLifecycle, AttachDropsCodecsAndNullStreamFails) {
 // Whole-rows byte swapping in chunks: every sample of every type reversed,
 // including the last, partial chunk; 8-bit samples left alone.
 TEST(ReaderRoutes, SwapChunksCoverEverySample) {
-    for (SampleType t : kTypes)
-        for (uint64_t samples : {1ull, 4096ull, 5000ull, 10000ull}) {
+    for (SampleType t : kTypes) {
+        const size_t size = typeSize(t);
+        const uint64_t chunk = static_cast<uint64_t>(dpx::swapChunkSamples(size));
+        for (uint64_t samples : {uint64_t(1), uint64_t(5000), chunk, chunk + 904, 2 * chunk + 1}) {
             SCOPED_TRACE(::testing::Message() << int(t) << " x " << samples);
-            const size_t size = typeSize(t);
             std::vector<uint8_t> data(samples * size);
             for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7 + 3);
             std::vector<uint8_t> want = data;
@@ -736,4 +737,5 @@ TEST(ReaderRoutes, SwapChunksCoverEverySample) {
             dpx::swapImageBuffer(static_cast<int32_t>(t), data.data(), samples);
             EXPECT_EQ(data, want);
         }
+    }
 }

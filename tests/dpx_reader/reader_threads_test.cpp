@@ -5,10 +5,12 @@
 
 #include <IlmThreadPool.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "dpx/reader.h"
+#include "internal/element_format.h"
 #include "internal/global_thread_provider.h"
 #include "internal/spinning_thread_provider.h"
 #include "tests/dpx_reader/pool_support.h"
@@ -161,7 +163,7 @@ TEST(ReaderThreads, DecodesInsidePoolTasksFinish) {
     Layout swapped = rows;
     swapped.bitDepth = 16;
     swapped.packing = 0;
-    swapped.width = 2000;  // several 4096-sample chunks
+    swapped.width = 2000;  // several swap chunks
     for (const Layout& l : {rows, swapped}) {
         SCOPED_TRACE(int(l.bitDepth));
         const auto samples = randomSamples(l, 9);
@@ -178,6 +180,106 @@ TEST(ReaderThreads, DecodesInsidePoolTasksFinish) {
                     }));
             }
             EXPECT_EQ(good.load(), outer);
+        }
+    }
+}
+
+// Rows decoded in bands give the file's samples on every route: each depth
+// and packing, both byte orders, lines with even and odd padding, full and
+// inner regions, with no workers (one band) and several (a band each).
+TEST(ReaderThreads, BandsGiveTheFilesSamples) {
+    const DepthCase depths[] = {{8, 0}, {10, 0}, {10, 1}, {10, 2}, {12, 0}, {12, 1}, {12, 2}, {16, 0}};
+    for (const DepthCase& d : depths)
+        for (bool big : {false, true})
+            for (uint32_t padding : {0u, 3u}) {
+                Layout l;
+                l.bitDepth = d.depth;
+                l.packing = d.packing;
+                l.width = 300;
+                l.height = 60;
+                l.bigEndian = big;
+                l.endOfLinePadding = padding;
+                SCOPED_TRACE(::testing::Message() << int(d.depth) << "/" << d.packing << " big " << big
+                                                  << " padding " << padding);
+                const auto samples = randomSamples(l, d.depth + padding);
+                const auto bytes = file(l, samples);
+                for (SampleType t : {SampleType::UInt8, SampleType::UInt16, SampleType::Float32})
+                    for (Region r : {whole(l), Region{7, 3, 290, 58}}) {
+                        const auto want = expected(l, samples, t, r);
+                        for (int threads : {0, 5}) {
+                            SCOPED_TRACE(::testing::Message() << threads << " threads, type " << int(t)
+                                                              << ", left " << r.left);
+                            PoolSize size(threads);
+                            EXPECT_EQ(decode(bytes, t, r), want);
+                        }
+                    }
+            }
+}
+
+// A fetch that fails anywhere in a band, at a row's first byte, inside it,
+// just past it or between rows: every row before the first one that cannot
+// be read in full is decoded, every row from it on is untouched, and the
+// decode returns false.
+TEST(ReaderThreads, FailureInsideABandStopsAtItsRow) {
+    struct Case {
+        const char* name;
+        uint8_t depth;
+        uint16_t packing;
+        bool big;
+        uint32_t padding;
+        SampleType type;
+        Region region;
+    } cases[] = {
+        {"16-bit, inner region, padded lines", 16, 0, false, 4, SampleType::UInt8, {3, 2, 30, 11}},
+        {"10-bit filled A, big-endian, full width", 10, 1, true, 0, SampleType::UInt16, {0, 0, 39, 11}},
+        {"12-bit packed, inner region", 12, 0, false, 0, SampleType::Float32, {5, 1, 33, 10}},
+    };
+    for (const Case& c : cases) {
+        Layout l;
+        l.bitDepth = c.depth;
+        l.packing = c.packing;
+        l.bigEndian = c.big;
+        l.endOfLinePadding = c.padding;
+        l.width = 40;
+        l.height = 12;
+        const auto samples = randomSamples(l, 31);
+        const auto data = elementData(l, samples);
+        const auto bytes = file(header(l, data.size()), data);
+        // Where each region row lies in the file.
+        const dpx::Storage storage = dpx::readStorage(c.depth, c.packing);
+        const uint64_t lineSamples = uint64_t(l.width) * components(l);
+        const uint64_t stride = dpx::lineBytes(storage, lineSamples) + c.padding;
+        const uint64_t count = uint64_t(c.region.right - c.region.left + 1) * components(l);
+        const dpx::LineSpan span = dpx::lineSpan(storage, uint64_t(c.region.left) * components(l), count);
+        const int32_t rows = c.region.bottom - c.region.top + 1;
+        auto rowStart = [&](int32_t r) { return 2048 + (c.region.top + r) * stride + span.offset; };
+        std::vector<uint64_t> failures;
+        for (int32_t r = 0; r < rows; ++r)
+            for (uint64_t at : {rowStart(r), rowStart(r) + 1, rowStart(r) + span.bytes - 1,
+                                rowStart(r) + span.bytes, rowStart(r) + span.bytes + 1})
+                failures.push_back(at);
+        const auto want = expected(l, samples, c.type, c.region);
+        const size_t rowBytes = static_cast<size_t>(count) * typeSize(c.type);
+        for (int threads : {0, 3}) {
+            PoolSize size(threads);
+            for (uint64_t failFrom : failures) {
+                SCOPED_TRACE(::testing::Message() << c.name << ", " << threads << " threads, reads fail from "
+                                                  << failFrom);
+                int32_t failing = 0;
+                while (failing < rows && rowStart(failing) + span.bytes <= failFrom) ++failing;
+                MemoryInStream stream(bytes);
+                stream.failFrom = failFrom;
+                dpx::Reader reader;
+                reader.attachStream(&stream);
+                ASSERT_TRUE(reader.loadHeader());
+                std::vector<uint8_t> out(rowBytes * rows, 0xCD);
+                Region r = c.region;
+                EXPECT_EQ(reader.decodeRegion(out.data(), c.type, r, l.descriptor), failing == rows);
+                const size_t done = rowBytes * failing;
+                EXPECT_TRUE(std::equal(want.begin(), want.begin() + done, out.begin()));
+                EXPECT_EQ(std::vector<uint8_t>(out.begin() + done, out.end()),
+                          std::vector<uint8_t>(out.size() - done, 0xCD));
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 
 #include "arguments.h"
 #include "command.h"
+#include "frame_buffer.h"
 #include "output_file.h"
 #include "sample_scale.h"
 #include "dpx/read_error.h"
@@ -165,16 +166,16 @@ int runDecode(const DecodeOptions& o) {
     const int threads = o.threads >= 0 ? o.threads : static_cast<int>(std::thread::hardware_concurrency());
     IlmThread::ThreadPool::globalThreadPool().setNumThreads(threads);
 
-    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[static_cast<size_t>(bytes)]);
-    if (!buffer) return fail("not enough memory for the decoded region");
-    // Touch the pages once so that the mean per decode shows decoding, not the
-    // first use of fresh memory.
-    std::fill(buffer.get(), buffer.get() + bytes, 0);
+    // One buffer for every decode; its pages touched before the first, so
+    // that the mean per decode shows decoding, not the first use of fresh memory.
+    FrameBuffer buffer;
+    if (!buffer.allocate(bytes)) return fail("not enough memory for the decoded region");
+    buffer.touchPages();
 
     double total = 0;
     for (int i = 0; i < o.repeat; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        const std::string error = decodeOnce(o, decoded, region, descriptor, buffer.get());
+        const std::string error = decodeOnce(o, decoded, region, descriptor, buffer.data());
         if (!error.empty()) {
             IlmThread::ThreadPool::globalThreadPool().setNumThreads(0);
             return fail(error);
@@ -189,16 +190,16 @@ int runDecode(const DecodeOptions& o) {
     }
 
     if (o.output.empty()) return kExitDone;
-    const void* samples = buffer.get();
+    const void* samples = buffer.data();
     std::unique_ptr<unsigned char[]> scaled;
     if (unit) {
         scaled.reset(new (std::nothrow) unsigned char[static_cast<size_t>(outBytes)]);
         if (!scaled) return fail("not enough memory for the decoded region");
         const size_t n = static_cast<size_t>(columns * rows * components);
         if (isFloat(type))
-            integersToUnit(buffer.get(), natural, header.elements[element].bitDepth, scaled.get(), type, n);
+            integersToUnit(buffer.data(), natural, header.elements[element].bitDepth, scaled.get(), type, n);
         else
-            unitToIntegers(buffer.get(), natural, scaled.get(), type, 8 * dpx::HeaderRecord::sampleTypeSize(type), n);
+            unitToIntegers(buffer.data(), natural, scaled.get(), type, 8 * dpx::HeaderRecord::sampleTypeSize(type), n);
         samples = scaled.get();
     }
     const std::string error = writeOutput(o, samples, outBytes, static_cast<uint32_t>(columns),

@@ -2,11 +2,11 @@
 #include <chrono>
 #include <exception>
 #include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include "arguments.h"
 #include "command.h"
+#include "mapped_file.h"
 #include "output_file.h"
 #include "sample_scale.h"
 #include "write_settings.h"
@@ -52,14 +52,10 @@ void checkUsage(const EncodeOptions& o, const CLI::App& cmd) {
                                      floatInput));
 }
 
-// Reads a raw buffer of exactly width x height x components samples.
-bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource& source, std::string& error) {
-    std::ifstream in(o.input, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = "cannot open " + o.input;
-        return false;
-    }
-    const uint64_t size = static_cast<uint64_t>(in.tellg());
+// Maps a raw buffer of exactly width x height x components samples.
+bool loadRaw(const EncodeOptions& o, MappedFile& file, ElementSource& source, std::string& error) {
+    if (!file.open(o.input, error)) return false;
+    const uint64_t size = file.size();
     const dpx::SampleType type = rawType(o);
     const uint64_t components = dpx::descriptorComponentCount(static_cast<uint8_t>(o.descriptor));
     uint64_t expected;
@@ -72,18 +68,7 @@ bool loadRaw(const EncodeOptions& o, std::vector<uint8_t>& bytes, ElementSource&
                 " expected for " + std::to_string(o.width) + "x" + std::to_string(o.height) + " " + o.type;
         return false;
     }
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::exception&) {
-        error = o.input + ": not enough memory";
-        return false;
-    }
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size))) {
-        error = "cannot read " + o.input;
-        return false;
-    }
-    source = ElementSource{bytes.data(), type, 8 * dpx::HeaderRecord::sampleTypeSize(type), o.width, o.height,
+    source = ElementSource{file.data(), type, 8 * dpx::HeaderRecord::sampleTypeSize(type), o.width, o.height,
                            static_cast<uint8_t>(o.descriptor)};
     return true;
 }
@@ -114,10 +99,10 @@ int fail(const std::string& message) {
 int runEncode(const EncodeOptions& o) {
     std::string error = outputConflict(o.input, o.output);
     if (!error.empty()) return fail(error);
-    std::vector<uint8_t> bytes;
+    MappedFile raw;
     kestrix::png::Image png;
     ElementSource source{};
-    const bool loaded = rawInput(o) ? loadRaw(o, bytes, source, error) : loadPngSource(o.input, png, source, error);
+    const bool loaded = rawInput(o) ? loadRaw(o, raw, source, error) : loadPngSource(o.input, png, source, error);
     if (!loaded) return fail(error);
     using Clock = std::chrono::steady_clock;
     Clock::duration total{};

@@ -9,6 +9,9 @@
 // Positions are byte offsets; seek takes a signed 32-bit offset.
 // A read returns the bytes it delivered: fewer than asked means the end of the
 // file (endOfFile true) or a failure.
+// The default InStream reads large blocks of a regular file straight into
+// the caller's memory, past the C library's buffer, with one system call;
+// seeks that only move the position make none.
 #pragma once
 
 #include <cstddef>
@@ -39,13 +42,23 @@ public:
 
 protected:
     FILE* fp;  // null when no file is open
+
+private:
+    int64_t tell();     // the stream's position, or -1
+    bool attach();      // brings fp to position_ for a buffered call
+    size_t readDirect(void* buffer, size_t bytes);
+
+    bool direct_ = false;    // fp is a regular file: large reads bypass its buffer
+    bool detached_ = false;  // the position is position_, not fp's
+    int64_t position_ = 0;
+    bool atEnd_ = false;     // while detached: the last read stopped at the end
 };
 
 class OutStream {
 public:
     OutStream();
     virtual ~OutStream();                                       // closes a file open() opened
-    virtual bool open(const char* path);                        // mode "wb"
+    virtual bool open(const char* path);                        // mode "wb", unbuffered
     virtual void close();
     virtual size_t write(const void* data, size_t bytes);       // bytes actually written
     virtual bool seek(int32_t offset, SeekOrigin origin);

@@ -64,7 +64,10 @@ public:
     // end-of-line padding bytes that are skipped. setImageSize stores
     // orientation 0, so these are the picture's rows from the top.
     // Samples are converted to the element's depth as sample_type.h says;
-    // UInt32 samples are refused.
+    // UInt32 samples are refused. The data go to the stream in blocks of
+    // about 1 MiB (a tight element of samples stored as they are, in machine
+    // order, in one write); a write the stream takes short ends the element
+    // with false, fileOffset then counting only the bytes the stream took.
     bool writeElement(int index, const void* data, SampleType type);
     bool writeElement(int index, const void* data);  // with sampleTypeOf(index)
 

@@ -3,9 +3,11 @@
 //
 //   kestrix-demo samples DIR      writes the sample DPX files into DIR
 //   kestrix-demo summary JSON...  prints one line per kestrix-host report
-//   kestrix-demo chart PNG        writes the chart the After Effects demo exports
+//   kestrix-demo chart PNG        writes the demo chart, the picture the exporters render
 //   kestrix-demo differences CHART JSON CASE...
 //                                 the table of the chart's round trips (aftereffects_demo.h)
+//   kestrix-demo premiere-summary EXPORT.json IMPORT.json...
+//                                 the Premiere Pro export and its frames imported (premiere_demo.h)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,8 @@
 #include "dpx/code_lists.h"
 #include "dpx/stream.h"
 #include "dpx/writer.h"
+#include "hosts/common/png_file.h"
+#include "premiere_demo.h"
 #include "sdk/photoshop/pi_image_modes.h"
 
 #include "aftereffects_demo.h"
@@ -136,7 +140,10 @@ int main(int argc, char** argv) {
     if (command == "chart" && argc == 3) return kestrix::demo::writeChart(argv[2]);
     if (command == "differences" && argc >= 5)
         return kestrix::demo::differences(argv[2], argv[3], std::vector<std::string>(argv + 4, argv + argc));
+    if (command == "premiere-summary" && argc >= 3)
+        return kestrix::demo::premiereSummary(argv[2], std::vector<std::string>(argv + 3, argv + argc));
     std::cerr << "usage: kestrix-demo samples DIR | kestrix-demo summary REPORT.json... | kestrix-demo chart PNG |\n"
-                 "       kestrix-demo differences CHART.png TABLE.json CASE...\n";
+                 "       kestrix-demo differences CHART.png TABLE.json CASE... |\n"
+                 "       kestrix-demo premiere-summary EXPORT.json IMPORT.json...\n";
     return 2;
 }
