@@ -37,7 +37,7 @@ A_Err flattenHandle(HostSuites& suites, AEGP_MemHandle source, AEIO_Handle* flat
     return A_Err_NONE;
 }
 
-// A new handle with the spec's options, when it has any.
+// A new handle with the in-spec's or out-spec's options, when it has any.
 template <typename Spec>
 A_Err flattenSpec(AEIO_BasicData* basic_dataP, Spec spec, AEIO_Handle* flat) {
     return moduleCall(basic_dataP, kFailure, [&](HostSuites& suites) -> A_Err {
@@ -49,7 +49,7 @@ A_Err flattenSpec(AEIO_BasicData* basic_dataP, Spec spec, AEIO_Handle* flat) {
     });
 }
 
-// The spec's record described when it can be read; the host's result of reading it.
+// The record of an in-spec or out-spec described when it can be read; the host's result of reading it.
 template <typename Spec>
 A_Err describeSpec(HostSuites& suites, Spec spec, AEIO_Verbiage& verbiage,
                    void (*describe)(const DpxOptionsRecord*, AEIO_Verbiage&)) {

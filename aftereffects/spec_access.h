@@ -11,12 +11,12 @@ namespace kestrix::aftereffects {
 AEGP_MemHandle specOptions(HostSuites& suites, AEIO_InSpecH inH, A_Err& err);
 AEGP_MemHandle specOptions(HostSuites& suites, AEIO_OutSpecH outH, A_Err& err);
 
-// The spec's file path: a new handle the caller owns (HostPath), or null.
+// The file path of an in-spec or out-spec: a new handle the caller owns (HostPath), or null.
 AEGP_MemHandle specPath(HostSuites& suites, AEIO_InSpecH inH);
 AEGP_MemHandle specPath(HostSuites& suites, AEIO_OutSpecH outH);
 
-// A spec's options record, locked for a scope. The record is there only when
-// the spec has a handle that locks and holds a whole record.
+// The options record of an in-spec or out-spec, locked for a scope. The record
+// is there only when it has a handle that locks and holds a whole record.
 class SpecRecord {
 public:
     template <typename Spec>

@@ -334,7 +334,7 @@ OutSpec& AfterEffectsHost::newOutSpec(const std::string& path) {
 namespace {
 
 void requireLive(bool disposed) {
-    if (disposed) throw HostError("the spec was disposed");
+    if (disposed) throw HostError("the in-spec was disposed");
 }
 
 }  // namespace
@@ -424,7 +424,7 @@ std::optional<std::vector<uint8_t>> AfterEffectsHost::takeFlatHandle(AEIO_Handle
     if (!flat) return std::nullopt;
     std::optional<std::vector<uint8_t>> bytes = memorySuite_->bytesOf(flat);
     if (!bytes) log_.problem("the flat handle is not allocated");
-    if (flat == options) log_.problem("the flat handle is the spec's own options handle");
+    if (flat == options) log_.problem("the flat handle is the options handle of its in-spec or out-spec");
     else memorySuite_->release(flat);
     return bytes;
 }

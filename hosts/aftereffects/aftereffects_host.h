@@ -249,7 +249,7 @@ public:
     // Throws HostError for another index.
     StubResult callStubEntry(int index);
 
-    // A new handle holding `bytes`, attached to the spec as its options (the
+    // A new handle holding `bytes`, attached to the in-spec as its options (the
     // plug-in's, as a project restores them).
     void attachOptions(InSpec& in, const std::vector<uint8_t>& bytes);
     void attachOptions(OutSpec& out, const std::vector<uint8_t>& bytes);

@@ -9,7 +9,7 @@ namespace {
 
 SpecSuites* gSpecs = nullptr;
 
-// The spec of a handle for one suite function, noting the call; returns from
+// The in-spec or out-spec of a handle for one suite function, noting the call; returns from
 // the function when there is none.
 #define KESTRIX_IN_SPEC(name)                                  \
     if (!gSpecs) return A_Err_GENERIC;                         \

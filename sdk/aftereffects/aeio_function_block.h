@@ -4,7 +4,7 @@
 // at a time. Every entry gets the host's AEIO_BasicData first and returns 0,
 // an error, or AEIO_Err_USE_DFLT_CALLBACK to have the host do its default.
 //
-// Ownership: an options handle attached to a spec belongs to the spec until
+// Ownership: an options handle attached to an in-spec or out-spec belongs to it until
 // the module's dispose entry frees it; a flat handle the module makes
 // (flatten entries) is handed to the host, which frees it; a handle the host
 // passes in (flat_optionsH) stays the host's.

@@ -173,7 +173,7 @@ TEST_F(Export, FramesThatCannotBeWrittenMakeNoFile) {
     ae::AfterEffectsHost& h = load();
     struct Case {
         const char* name;
-        std::optional<std::vector<uint8_t>> record;  // none: the spec has no options
+        std::optional<std::vector<uint8_t>> record;  // none: the out-spec has no options
         ae::WorldDepth depth;
     } const cases[] = {
         {"float world", optionsRecord(10, 0, 0), ae::WorldDepth::Float32},

@@ -72,7 +72,7 @@ void addElementCodeOptions(CLI::App& command, ElementCodes& codes, const std::st
                        "transfer characteristic of the element: a code or its name (default: " + kept + ")")
         ->transform(codeValidator(false));
     command.add_option("--colorimetric", codes.colorimetric,
-                       "colorimetric specification of the element: a code or its name (default: " + kept + ")")
+                       "colorimetric code of the element: a code or its name (default: " + kept + ")")
         ->transform(codeValidator(true));
 }
 

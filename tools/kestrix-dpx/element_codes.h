@@ -1,5 +1,5 @@
 // --transfer and --colorimetric: an element's transfer characteristic and
-// colorimetric specification, as a code of the list in dpx/code_lists.h or
+// colorimetric code, as a code of the list in dpx/code_lists.h or
 // its text there (case, spaces and punctuation aside; the part after a comma
 // may be left out: "linear", "ITU-R 709-4", "z depth linear").
 #pragma once
