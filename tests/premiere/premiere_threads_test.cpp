@@ -166,18 +166,56 @@ std::string importRepeatedly(xImportEntryProc entry, imStdParms* stdParms, const
     return {};
 }
 
-TEST(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
+// The small host, the plug-in loaded and its importer started with a pool of
+// at least four workers.
+class PremiereThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memory = &hostMemory;
+        registry = &suites;
+        suites.add(kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion, &appInfoSuite);
+        suites.add(kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, &creatorSuite);
+        suites.add(kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, &ppixSuite);
+        entry = plugin.entryPoint<xImportEntryProc>(kPrImporterEntryName);
+        ASSERT_NE(entry, nullptr);
+        imImportInfoRec init{};
+        ASSERT_EQ(imNoErr, entry(imInit, &stdParms, &init, nullptr));
+        auto& pool = IlmThread::ThreadPool::globalThreadPool();
+        if (pool.numThreads() < 4) pool.setNumThreads(4);
+    }
+
+    void TearDown() override {
+        if (entry) {
+            EXPECT_EQ(imNoErr, entry(imShutdown, &stdParms, nullptr, nullptr));
+            EXPECT_EQ(IlmThread::ThreadPool::globalThreadPool().numThreads(), 0);
+        }
+        EXPECT_TRUE(liveFrames.empty());
+        EXPECT_TRUE(suites.allReleased());
+        EXPECT_TRUE(hostMemory.outstanding().empty()) << hostMemory.outstanding().size() << " blocks left";
+        registry = nullptr;
+        memory = nullptr;
+    }
+
+    // Each job imported `rounds` times on a thread of its own, all at once.
+    void importAtOnce(const std::vector<Job>& jobs, int rounds) {
+        std::vector<std::string> failures(jobs.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < jobs.size(); ++i)
+            threads.emplace_back([&, i] { failures[i] = importRepeatedly(entry, &stdParms, jobs[i], rounds); });
+        for (std::thread& t : threads) t.join();
+        for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(failures[i], "") << "import " << i;
+    }
+
     HostMemory hostMemory;
-    kestrix::host::SuiteRegistry suites(hostMemory);
-    memory = &hostMemory;
-    registry = &suites;
-    suites.add(kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion, &appInfoSuite);
-    suites.add(kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, &creatorSuite);
-    suites.add(kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, &ppixSuite);
+    kestrix::host::SuiteRegistry suites{hostMemory};
     imPluginSuites pluginSuites{kPrPluginInterfaceVersion, &memoryFuncs, &utilFuncs};
     imStdParms stdParms{kPrImporterInterfaceVersion, &pluginSuites};
-
     kestrix::test::TempDir dir;
+    kestrix::host::PluginLibrary plugin{KESTRIX_PREMIERE_PLUGIN};
+    xImportEntryProc entry = nullptr;
+};
+
+TEST_F(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
     std::vector<Job> jobs;
     const struct {
         uint8_t descriptor, bitDepth;
@@ -201,28 +239,27 @@ TEST(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
         kestrix::test::writeFile(job.path, fixture::file(job.layout, job.samples));
         jobs.push_back(std::move(job));
     }
+    importAtOnce(jobs, 4);
+}
 
-    kestrix::host::PluginLibrary plugin(KESTRIX_PREMIERE_PLUGIN);
-    const auto entry = plugin.entryPoint<xImportEntryProc>(kPrImporterEntryName);
-    ASSERT_NE(entry, nullptr);
-    imImportInfoRec init{};
-    ASSERT_EQ(imNoErr, entry(imInit, &stdParms, &init, nullptr));
-    if (IlmThread::ThreadPool::globalThreadPool().numThreads() < 4) IlmThread::ThreadPool::globalThreadPool().setNumThreads(4);
-
-    std::vector<std::string> failures(jobs.size());
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < jobs.size(); ++i)
-        threads.emplace_back([&, i] { failures[i] = importRepeatedly(entry, &stdParms, jobs[i], 4); });
-    for (std::thread& t : threads) t.join();
-    for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(failures[i], "") << "file " << i;
-
-    EXPECT_EQ(imNoErr, entry(imShutdown, &stdParms, nullptr, nullptr));
-    EXPECT_EQ(IlmThread::ThreadPool::globalThreadPool().numThreads(), 0);
-    EXPECT_TRUE(liveFrames.empty());
-    EXPECT_TRUE(suites.allReleased());
-    EXPECT_TRUE(hostMemory.outstanding().empty()) << hostMemory.outstanding().size() << " blocks left";
-    registry = nullptr;
-    memory = nullptr;
+// Several imports of one file at once, into 8-bit and 16-bit frames: every
+// call opens the file for itself, and the row copies of all of them share
+// the pool.
+TEST_F(PremiereThreads, ImportsOfOneFileAtOnce) {
+    Job job;
+    job.layout = fixture::sized(97, 203, true);
+    job.layout.descriptor = 51;
+    job.layout.bitDepth = 10;
+    job.layout.packing = 1;
+    job.samples = fixture::randomSamples(job.layout, 17);
+    job.path = dir.file("shared.dpx");
+    kestrix::test::writeFile(job.path, fixture::file(job.layout, job.samples));
+    std::vector<Job> jobs;
+    for (int i = 0; i < 6; ++i) {
+        jobs.push_back(job);
+        jobs.back().format = i % 2 == 0 ? PrPixelFormat_BGRA_4444_16u : PrPixelFormat_BGRA_4444_8u;
+    }
+    importAtOnce(jobs, 3);
 }
 
 }  // namespace
