@@ -2,7 +2,8 @@
 // them: each call has its own stream, reader and buffer, and all share the
 // global pool with the reader's own row tasks. The simulated Premiere serves
 // one thread, so these tests give the plug-in a small thread-safe host of
-// their own: accounted memory, the basic suite and frames.
+// their own: accounted memory, the basic suite and frames. Row copies are
+// tasks on that pool too.
 #include <gtest/gtest.h>
 
 #include <IlmThreadPool.h>
@@ -260,6 +261,30 @@ TEST_F(PremiereThreads, ImportsOfOneFileAtOnce) {
         jobs.back().format = i % 2 == 0 ? PrPixelFormat_BGRA_4444_16u : PrPixelFormat_BGRA_4444_8u;
     }
     importAtOnce(jobs, 3);
+}
+
+// One row copy per frame row: with fewer rows than workers, as many and
+// more, and about one and two bands of decoded rows, at 1, 2 and 16
+// workers, every row of the frame is delivered.
+TEST_F(PremiereThreads, RowCopiesAroundTheWorkerCount) {
+    for (int threads : {1, 2, 16}) {
+        IlmThread::ThreadPool::globalThreadPool().setNumThreads(threads);
+        for (uint32_t rows : {1u, 2u, 3u, 15u, 16u, 17u, 1023u, 1024u, 1025u, 2049u}) {
+            for (PrPixelFormat format : {PrPixelFormat_BGRA_4444_8u, PrPixelFormat_BGRA_4444_16u}) {
+                SCOPED_TRACE(::testing::Message() << threads << " threads, " << rows << " rows, format " << format);
+                Job job;
+                job.layout = fixture::sized(rows > 100 ? 3 : 19, rows);  // tall ones narrow
+                job.layout.descriptor = 51;
+                job.layout.bitDepth = 12;
+                job.layout.packing = 1;
+                job.format = format;
+                job.samples = fixture::randomSamples(job.layout, rows);
+                job.path = dir.file("rows.dpx");
+                kestrix::test::writeFile(job.path, fixture::file(job.layout, job.samples));
+                EXPECT_EQ(importRepeatedly(entry, &stdParms, job, 1), "");
+            }
+        }
+    }
 }
 
 }  // namespace
