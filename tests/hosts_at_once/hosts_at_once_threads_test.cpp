@@ -23,6 +23,7 @@
 #include "hosts/premiere/param_store.h"
 #include "hosts/premiere/premiere_host.h"
 #include "sdk/premiere/export_param_types.h"
+#include "sdk/premiere/importer_results.h"
 #include "sdk/win32/kestrix_faults.h"
 #include "tests/aftereffects/plugin_support.h"
 #include "tests/premiere/export_fixture.h"
@@ -122,8 +123,9 @@ TEST(HostsAtOnce, EachPlugInGetsItsOwnHostsSuites) {
 }
 
 // A Photoshop open, two After Effects draws at once and Premiere imports,
-// all of one file and at the same time, each three times: every one gives
-// what it gives alone.
+// all of one file and at the same time, each three times, the Premiere
+// importer starting and stopping the pool each time: every one gives what
+// it gives alone.
 TEST(HostsAtOnce, OpenDrawsAndImportsOfOneFileAtOnce) {
     kestrix::test::TempDir dir;
     const fixture::Layout l = tenBitRgba(71, 53);
@@ -178,6 +180,9 @@ TEST(HostsAtOnce, OpenDrawsAndImportsOfOneFileAtOnce) {
                 for (const std::string& p : ownProblems(r.problems)) premiereFailures.push_back(p);
                 if (!r.hasFrame || r.frame.pixels != premiereAlone.frame.pixels)
                     premiereFailures.push_back("frame differs in round " + std::to_string(round));
+                // Its shut-down empties the pool, the next import's start-up fills
+                // it again, while the others decode on it.
+                if (hosts.premiere->shutdownImporter() != imNoErr) premiereFailures.push_back("imShutdown failed");
             }
         },
     });
