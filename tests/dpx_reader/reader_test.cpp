@@ -739,3 +739,42 @@ TEST(ReaderRoutes, SwapChunksCoverEverySample) {
         }
     }
 }
+
+// The codec takes only regions inside the raster as stored, even where the
+// data after the element would serve the rows asked for.
+TEST(ReaderRoutes, CodecRefusesRegionsOutsideTheRaster) {
+    for (uint8_t depth : {8, 10, 16}) {
+        SCOPED_TRACE(int(depth));
+        Layout l = sized(3, 2);
+        l.bitDepth = depth;
+        l.endOfImagePadding = 4096;  // bytes enough for rows and columns past the raster
+        MemoryInStream stream(file(l, rampSamples(l)));
+        dpx::Reader reader;
+        reader.attachStream(&stream);
+        ASSERT_TRUE(reader.loadHeader());
+        const Region regions[] = {
+            {0, 0, 3, 1},    // right == width
+            {0, 0, 2, 2},    // bottom == height
+            {-1, 0, 2, 1},   // negative left
+            {0, -1, 2, 1},   // negative top
+            {-4, -4, -1, -1},
+            {3, 0, 3, 0},    // one column just past
+            {0, 2, 2, 2},    // one row just past
+            {0, 0, 2147483647, 1},
+        };
+        for (const Region& r : regions) {
+            SCOPED_TRACE(::testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom);
+            std::vector<uint16_t> out(64, 0xABCD);
+            const int reads = stream.reads, seeks = stream.seeks;
+            dpx::Codec codec;
+            EXPECT_FALSE(codec.decode(reader.header, *reader.elementStream, 0, r, out.data(), SampleType::UInt16));
+            EXPECT_EQ(dpx::ReadError::RegionOutsideImage, codec.failure());
+            EXPECT_EQ(reads, stream.reads);
+            EXPECT_EQ(seeks, stream.seeks);
+            EXPECT_EQ(std::vector<uint16_t>(64, 0xABCD), out);
+        }
+        std::vector<uint16_t> out(64);
+        dpx::Codec codec;
+        EXPECT_TRUE(codec.decode(reader.header, *reader.elementStream, 0, {0, 0, 2, 1}, out.data(), SampleType::UInt16));
+    }
+}
