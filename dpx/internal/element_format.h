@@ -83,8 +83,8 @@ struct ElementFormat {
 // The element as the reader takes it; false for an element without storage.
 // Lines of one sample per unit whose size is not a multiple of 4, declared
 // without end-of-line padding, are taken as padded to whole 32-bit words when
-// the element's data (up to the next element's data, or the end of the file)
-// holds them that way: other writers pad such lines without saying so. Tight
+// the element's data (up to the next data of any used record with a data
+// position, or else the end of the file) holds them that way: other writers pad such lines without saying so. Tight
 // lines are kept otherwise.
 bool readFormat(const HeaderRecord& header, int element, ElementReadStream& stream,
                 ElementFormat& format);

@@ -45,11 +45,12 @@ bool dataHolds(const HeaderRecord& header, int element, ElementReadStream& strea
     uint64_t needed;
     if (!checkedAdd(bytes, header.endOfImagePaddingBytes(element), needed)) return false;
 
-    // The next element's data, when one follows, bounds this one.
+    // The next element's data, when one follows, bounds this one: every used
+    // record with a data position counts, also past numberOfElements.
     uint64_t limit = UINT64_MAX;
-    const int used = header.elementCount();
-    for (int e = 0; e < used; ++e) {
-        if (e == element || header.elements[e].descriptor == codeValue(Descriptor::Undefined))
+    for (int e = 0; e < kMaxElements; ++e) {
+        if (e == element || header.elements[e].descriptor == codeValue(Descriptor::Undefined) ||
+            !hasDataStart(header, e))
             continue;
         const uint64_t other = dataStart(header, e);
         if (other > start && other < limit) limit = other;

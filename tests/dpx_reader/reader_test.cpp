@@ -778,3 +778,56 @@ TEST(ReaderRoutes, CodecRefusesRegionsOutsideTheRaster) {
         EXPECT_TRUE(codec.decode(reader.header, *reader.elementStream, 0, {0, 0, 2, 1}, out.data(), SampleType::UInt16));
     }
 }
+
+// Tight 12 and 16-bit lines whose size is no whole number of words read back
+// as the writer wrote them, whatever the other records say: the data of an
+// element past numberOfElements (element 0 unused), or an element defined and
+// never written, whose undefined data offset bounds nothing.
+TEST(ReaderLayouts, TightLinesBesideOtherRecords) {
+    enum class Shape { ZeroUnusedNextFollows, NeverWritten, NeverWrittenNextFollows };
+    struct Case {
+        const char* name;
+        Shape shape;
+    } shapes[] = {{"element 0 unused, element 2 after", Shape::ZeroUnusedNextFollows},
+                  {"element 1 never written", Shape::NeverWritten},
+                  {"element 1 never written, element 2 after", Shape::NeverWrittenNextFollows}};
+    const std::pair<uint8_t, uint16_t> depths[] = {{12, 1}, {12, 2}, {16, 0}};
+    for (const Case& c : shapes)
+        for (auto [depth, packing] : depths) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << int(depth) << "/" << packing);
+            Layout tested = sized(3, 4);  // lines of 6 bytes
+            tested.descriptor = 6;
+            tested.bitDepth = depth;
+            tested.packing = packing;
+            Layout other = tested;
+            other.descriptor = 4;
+            other.bitDepth = 16;
+            other.packing = 0;
+            const int index = c.shape == Shape::ZeroUnusedNextFollows ? 1 : 0;
+            std::vector<uint16_t> samples, next(12, 0x5A5A);
+            for (uint64_t s : randomSamples(tested, 7)) samples.push_back(static_cast<uint16_t>(widen16(depth, s)));
+
+            kestrix::test::MemoryOutStream out;
+            dpx::Writer w;
+            w.setOutStream(&out);
+            w.setFileInformation("tight.dpx", "2026:01:02:03:04:05UTC", nullptr, nullptr, nullptr, 0xFFFFFFFF, false);
+            w.setImageSize(3, 4);
+            defineElement(w, index, tested);
+            defineElement(w, index + 1, other);
+            if (c.shape == Shape::NeverWrittenNextFollows) defineElement(w, 2, other);
+            ASSERT_TRUE(w.writeHeader());
+            ASSERT_TRUE(w.writeElement(index, samples.data(), SampleType::UInt16));
+            if (c.shape != Shape::NeverWritten) {
+                ASSERT_TRUE(w.writeElement(2, next.data(), SampleType::UInt16));
+            }
+            ASSERT_TRUE(w.finish());
+
+            MemoryInStream stream(out.bytes);
+            dpx::Reader reader;
+            reader.attachStream(&stream);
+            ASSERT_TRUE(reader.loadHeader());
+            std::vector<uint16_t> decoded(samples.size(), 1);
+            ASSERT_TRUE(reader.decodeElementImage(index, decoded.data())) << dpx::readErrorText(reader.lastError());
+            EXPECT_EQ(samples, decoded);
+        }
+}
