@@ -34,8 +34,8 @@ enum class Storage : uint8_t {
 bool hasStorage(int bitDepth);
 
 // The storage an element is read as, and written as. The two differ only for
-// packing codes outside the list: 10-bit ones are not read and are written as
-// method B; 12-bit ones are read as method A and written as method B.
+// packing codes outside the list: 10-bit ones are not read, 12-bit ones are
+// read as method A; neither is written.
 Storage readStorage(int bitDepth, uint16_t packing);
 Storage writeStorage(int bitDepth, uint16_t packing);
 

@@ -31,9 +31,10 @@ Storage storageFor(int bitDepth, uint16_t packing, bool writing) {
     case PackingCode::FilledMethodA: return ten ? Storage::Filled10A : Storage::Filled12A;
     case PackingCode::FilledMethodB: return ten ? Storage::Filled10B : Storage::Filled12B;
     default:
-        // A code outside the list: written as method B; read as method A for
-        // 12-bit data, and not at all for 10-bit data.
-        if (writing) return ten ? Storage::Filled10B : Storage::Filled12B;
+        // A code outside the list: read as method A for 12-bit data, and not
+        // at all for 10-bit data; never written, since no layout written
+        // would read back as written.
+        if (writing) return Storage::None;
         return ten ? Storage::None : Storage::Filled12A;
     }
 }

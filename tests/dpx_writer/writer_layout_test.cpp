@@ -429,4 +429,32 @@ TEST(Writer, ElementBytesMakeTheSameFile) {
     EXPECT_EQ((std::vector<uint8_t>{0, 0, 8, 0}), imageOffset);  // 2048, big-endian
 }
 
+// Packing codes past method B name no layout at 10 and 12 bits: the reader
+// would take them otherwise than any layout written, so the writer refuses
+// them before anything is written (bytes given as they are are the caller's
+// own). At 8 and 16 bits packing plays no part.
+TEST(Writer, PackingsPastMethodBRefusedAtTenAndTwelveBits) {
+    for (uint8_t depth : {10, 12, 8, 16})
+        for (uint16_t packing : {3, 4, 7, 0xFFFF}) {
+            SCOPED_TRACE(::testing::Message() << int(depth) << "/" << packing);
+            const bool refused = depth == 10 || depth == 12;
+            MemoryOutStream out;
+            dpx::Writer w;
+            Layout setup = fixture::sized(4, 2);
+            setup.bitDepth = depth;
+            setup.packing = packing;
+            fixture::startFile(w, out, setup);
+            uint64_t size = 0;
+            EXPECT_EQ(!refused, w.elementDataSize(0, size));
+            ASSERT_TRUE(w.writeHeader());
+            const std::vector<uint16_t> samples(24, 0xABCD);
+            EXPECT_EQ(!refused, w.writeElement(0, samples.data(), dpx::SampleType::UInt16));
+            if (!refused) continue;
+            EXPECT_EQ(2048u, out.bytes.size());
+            EXPECT_EQ(2048u, w.fileOffset);
+            EXPECT_EQ(0xFFFFFFFFu, w.header.elements[0].dataOffset);
+            EXPECT_EQ(dpx::WriterState::HeaderWritten, w.state());
+        }
+}
+
 }  // namespace

@@ -75,7 +75,8 @@ public:
     // end-of-line padding; without one, 8-bit lines end on a 32-bit word),
     // then the end-of-image padding; in checked 64-bit arithmetic. False for an index outside 0 to
     // 7, an unused element, run-length encoding, a bit depth other than 8, 10,
-    // 12, 16, 32 or 64, an empty image, or a size past 2^64 - 1. Offsets and
+    // 12, 16, 32 or 64, a packing other than 0, 1 or 2 at 10 and 12 bits, an
+    // empty image, or a size past 2^64 - 1. Offsets and
     // the file size are 32-bit: writeElement refuses an element that would end
     // past byte 2^32 - 1 of the file.
     bool elementDataSize(int index, uint64_t& bytes) const;
