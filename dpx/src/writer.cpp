@@ -180,7 +180,7 @@ bool Writer::writeElementBytes(int index, const void* data, size_t count) {
     header.elements[index].dataOffset = fileOffset;
     const size_t took = outStream->write(data, count);
     const bool ok = took == count;
-    fileOffset += static_cast<uint32_t>(ok ? count : took < count ? took : 0);
+    fileOffset += static_cast<uint32_t>(took < count ? took : count);  // what the stream took
     elementDone(index, ok);
     return ok;
 }
