@@ -80,10 +80,10 @@ struct FramePlan {
 template <typename Sample, typename Pixel>
 bool decodeAndCopy(dpx::Reader& reader, char* buffer, const FramePlan& plan) {
     bool decoded = true;
-    uintptr_t token;  // names the group after its wait
+    dpx::GroupWait waited;  // names the group after its wait, a throw included
     {
         IlmThread::TaskGroup group;
-        token = reinterpret_cast<uintptr_t>(&group);
+        waited.name(&group);
         for (int32_t top = 0; top < plan.height && decoded; top += kBandRows) {
             const RowBand band = bandAt(top, plan.height);
             dpx::Region region{0, band.top, plan.width - 1, band.bottom};
@@ -102,7 +102,6 @@ bool decodeAndCopy(dpx::Reader& reader, char* buffer, const FramePlan& plan) {
             }
         }
     }  // waits for every queued row
-    dpx::groupFinished(token);
     return decoded;
 }
 
@@ -143,12 +142,11 @@ prMALError getSourceVideo(const imStdParms* stdParms, imFileRef ref, imSourceVid
         plan.descriptor = header.elements[0].descriptor;
         plan.type = deep ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
         if (plugin::channelLayout(plan.descriptor) == plugin::ChannelLayout::NotShowable) return imFrameErr;
-        if (!file.reader.canDecode(0, plan.type)) return imFrameErr;
+        // The size rule before the host frame and the decode buffer are made.
         uint64_t rowBytes = 0;
         uint64_t imageBytes = 0;
-        if (!file.reader.regionBufferSize(0, dpx::Region{0, 0, plan.width - 1, 0}, plan.type, rowBytes) ||
-            !file.reader.regionBufferSize(0, dpx::Region{0, 0, plan.width - 1, plan.height - 1}, plan.type,
-                                          imageBytes))
+        if (!file.reader.checkFrame(0, plan.type, imageBytes) ||
+            !file.reader.regionBufferSize(0, dpx::Region{0, 0, plan.width - 1, 0}, plan.type, rowBytes))
             return imFrameErr;
         plan.sourceRowBytes = rowBytes;
 
