@@ -2,7 +2,6 @@
 #include "dpx/header_record.h"
 
 #include <ctime>
-#include <mutex>
 
 namespace dpx {
 
@@ -28,11 +27,7 @@ bool toLocalTime(int64_t seconds, std::tm& out) {
 
 // "YYYY:MM:DD:HH:MM:SS" followed by the zone name, cut to the field's
 // 24 bytes. A time the platform cannot convert leaves the field empty.
-// The zone is process-wide state that tzset rewrites: writers on several
-// threads take turns with it.
 void formatDate(char (&field)[24], int64_t seconds) {
-    static std::mutex zoneLock;
-    const std::lock_guard<std::mutex> hold(zoneLock);
     readTimeZone();
     char text[32] = {};
     std::tm local{};
