@@ -67,13 +67,13 @@ A_Err readFrameIntoWorld(HostSuites& suites, const AEIO_DrawSparseFramePB* param
 
     FileFacts facts;
     const dpx::SampleType type = format == PF_PixelFormat_ARGB64 ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
-    // A file replaced on disk since the footage was made may no longer fit the world.
-    if (!footageFacts(file.reader, facts) || !file.reader.canDecode(0, type) || facts.width != world.width ||
-        facts.height != world.height)
+    // A file replaced on disk since the footage was made may no longer fit the
+    // world; nothing is allocated for a frame the size rule refuses.
+    uint64_t bytes = 0;
+    if (!footageFacts(file.reader, facts) || facts.width != world.width || facts.height != world.height ||
+        !file.reader.checkFrame(0, type, bytes))
         return AEIO_Err_UNREADABLE_FILE;
     dpx::Region region{0, 0, facts.width - 1, facts.height - 1};
-    uint64_t bytes = 0;
-    if (!file.reader.regionBufferSize(0, region, type, bytes)) return AEIO_Err_UNREADABLE_FILE;
 
     const AEGP_MemorySuite1& memory = suites.memory();
     OwnedHandle buffer(memory, newHandle(memory, kDpxBufferWhat, bytes));
@@ -90,13 +90,14 @@ A_Err readFrameIntoWorld(HostSuites& suites, const AEIO_DrawSparseFramePB* param
 
 }  // namespace
 
-bool footageFacts(const dpx::Reader& reader, FileFacts& facts) {
+bool footageFacts(dpx::Reader& reader, FileFacts& facts) {
     const dpx::HeaderRecord& header = reader.header;
     const dpx::ElementRecord& element = header.elements[0];
     const plugin::ChannelLayout layout = plugin::channelLayout(element.descriptor);
     if (layout == plugin::ChannelLayout::NotShowable) return false;
     const int bits = element.bitDepth > 8 ? 16 : 8;
-    if (!reader.canDecode(0, sampleTypeFor(bits))) return false;
+    uint64_t frameBytes;
+    if (!reader.checkFrame(0, sampleTypeFor(bits), frameBytes)) return false;
     const uint32_t width = header.imageWidth();
     const uint32_t height = header.imageHeight();
     if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return false;

@@ -34,9 +34,10 @@ struct FileFacts {
 };
 
 // From a loaded header; false when the footage is refused: element 0 cannot
-// be shown as grey, RGB or RGBA, cannot be decoded, or the image is empty or
-// wider or taller than the host's 32-bit sizes.
-bool footageFacts(const dpx::Reader& reader, FileFacts& facts);
+// be shown as grey, RGB or RGBA, Reader::checkFrame refuses it (it cannot be
+// decoded, its frame is empty or absurdly large, or the file does not hold
+// its data), or the image is wider or taller than the host's 32-bit sizes.
+bool footageFacts(dpx::Reader& reader, FileFacts& facts);
 
 // Loads the header of the file at `path`, fills the facts and the options
 // record's bitDepth, packing and bigEndian. 0; AEIO_Err_NO_FILE when the file

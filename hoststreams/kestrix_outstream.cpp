@@ -29,21 +29,18 @@ HANDLE createForWriting(const char16_t* path) {
 }
 
 // The export file's path from the suite, reduced to low bytes; empty when the
-// suite cannot give it or its buffer cannot be allocated.
+// suite cannot give it. Throws std::bad_alloc when memory runs out: a file
+// without its name would be written as if nothing had failed.
 std::string platformPathOf(const PrSDKExportFileSuite* suite, csSDK_FileObject file) {
     if (!suite->GetPlatformPath) return {};
     csSDK_int32 length = 0;
     if (suite->GetPlatformPath(file, &length, nullptr) != suiteError_NoError) return {};
     if (length < 0 || length == std::numeric_limits<csSDK_int32>::max()) return {};
-    try {
-        std::vector<prUTF16Char> buffer(static_cast<size_t>(length) + 1, 0);
-        csSDK_int32 capacity = length;
-        if (suite->GetPlatformPath(file, &capacity, buffer.data()) != suiteError_NoError) return {};
-        buffer[static_cast<size_t>(length)] = 0;
-        return kestrix::hoststreams::lowByteText(buffer.data());
-    } catch (const std::bad_alloc&) {
-        return {};
-    }
+    std::vector<prUTF16Char> buffer(static_cast<size_t>(length) + 1, 0);
+    csSDK_int32 capacity = length;
+    if (suite->GetPlatformPath(file, &capacity, buffer.data()) != suiteError_NoError) return {};
+    buffer[static_cast<size_t>(length)] = 0;
+    return kestrix::hoststreams::lowByteText(buffer.data());
 }
 
 }  // namespace
@@ -57,7 +54,12 @@ Kestrix_OutStream::Kestrix_OutStream(const PrSDKExportFileSuite* fileSuite, csSD
     if (fileSuite_->Open(fileObject_) != suiteError_NoError)
         throw std::runtime_error("the export file cannot be opened");
     isOpen = true;
-    path = platformPathOf(fileSuite_, fileObject_);
+    try {
+        path = platformPathOf(fileSuite_, fileObject_);
+    } catch (...) {
+        closeFile();  // no destructor runs for a stream not made
+        throw;
+    }
 }
 
 Kestrix_OutStream::~Kestrix_OutStream() { closeFile(); }

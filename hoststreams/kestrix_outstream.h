@@ -4,7 +4,8 @@
 // handle that it owns and closes.
 // Host mode: writes through the host's export file suite to a file object the host
 // owns; never opens another file. Construction throws std::runtime_error when the
-// suite is missing or cannot open the file object.
+// suite is missing or cannot open the file object, and std::bad_alloc (the file
+// object closed again) when memory runs out.
 #pragma once
 
 #include <cstddef>

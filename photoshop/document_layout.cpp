@@ -16,7 +16,7 @@ constexpr int32_t kDefaultBandHeight = 256;
 
 }  // namespace
 
-bool layoutDocument(const dpx::Reader& reader, DocumentLayout& layout) {
+bool layoutDocument(dpx::Reader& reader, DocumentLayout& layout) {
     const dpx::HeaderRecord& header = reader.header;
     const dpx::ElementRecord& element = header.elements[0];
     const plugin::ChannelLayout channels = plugin::channelLayout(element.descriptor);
@@ -25,7 +25,10 @@ bool layoutDocument(const dpx::Reader& reader, DocumentLayout& layout) {
 
     const int depth = element.bitDepth > 8 ? 16 : 8;
     const dpx::SampleType sampleType = depth == 16 ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
-    if (!reader.canDecode(0, sampleType)) return false;
+    // Absurd sizes and data the file does not hold are refused before the
+    // host is asked for a document.
+    uint64_t frameBytes;
+    if (!reader.checkFrame(0, sampleType, frameBytes)) return false;
 
     const int64_t width = header.imageWidth();
     const int64_t height = header.imageHeight();

@@ -28,11 +28,11 @@ struct DocumentLayout {
 };
 
 // Fills `layout` from element 0 of the reader's loaded header. False when the
-// file is to be refused: an element no host can show as grey or RGB, one the
-// reader cannot decode into the document's sample type, an empty image, a
-// side longer than the plug-in's 32-bit limit, or a row too long for a host
-// buffer.
-bool layoutDocument(const dpx::Reader& reader, DocumentLayout& layout);
+// file is to be refused: an element no host can show as grey or RGB, one
+// Reader::checkFrame refuses in the document's sample type (it reads one byte
+// of the file), a side longer than the plug-in's 32-bit limit, or a row too
+// long for a host buffer.
+bool layoutDocument(dpx::Reader& reader, DocumentLayout& layout);
 
 // Rows per band: the host's tile height when it gives one, else 256; never
 // more than the image or than fits a host buffer.

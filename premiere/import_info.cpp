@@ -46,6 +46,23 @@ void describeVideo(const dpx::HeaderRecord& header, imFileInfoRec8& info) {
     info.hasDataRate = 0;
 }
 
+// The file is described unless its header is absurd or the file does not
+// hold its data. An element the reader cannot decode at all (run-length
+// encoded, say) is still described: its frames are refused.
+bool sizeRuleHolds(dpx::Reader& reader) {
+    const dpx::SampleType type =
+        reader.header.elements[0].bitDepth > 8 ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
+    uint64_t bytes;
+    if (reader.checkFrame(0, type, bytes)) return true;
+    switch (reader.lastError()) {
+    case dpx::ReadError::RegionOutsideImage:
+    case dpx::ReadError::SizeTooLarge:
+    case dpx::ReadError::DataPastEndOfFile:
+    case dpx::ReadError::StreamFailed: return false;
+    default: return true;
+    }
+}
+
 }  // namespace
 
 prMALError getInfo(const imStdParms* stdParms, const imFileAccessRec8* access, imFileInfoRec8* info) {
@@ -65,6 +82,7 @@ prMALError getInfo(const imStdParms* stdParms, const imFileAccessRec8* access, i
         const uint32_t width = header.imageWidth();
         const uint32_t height = header.imageHeight();
         if (width == 0 || height == 0 || width > kMaxSide || height > kMaxSide) return imBadFile;
+        if (!sizeRuleHolds(file.reader)) return imBadFile;
 
         data->imageWidth = static_cast<int32_t>(width);
         data->imageHeight = static_cast<int32_t>(height);

@@ -143,12 +143,11 @@ prMALError getSourceVideo(const imStdParms* stdParms, imFileRef ref, imSourceVid
         plan.descriptor = header.elements[0].descriptor;
         plan.type = deep ? dpx::SampleType::UInt16 : dpx::SampleType::UInt8;
         if (plugin::channelLayout(plan.descriptor) == plugin::ChannelLayout::NotShowable) return imFrameErr;
-        if (!file.reader.canDecode(0, plan.type)) return imFrameErr;
+        // The size rule before the host frame and the decode buffer are made.
         uint64_t rowBytes = 0;
         uint64_t imageBytes = 0;
-        if (!file.reader.regionBufferSize(0, dpx::Region{0, 0, plan.width - 1, 0}, plan.type, rowBytes) ||
-            !file.reader.regionBufferSize(0, dpx::Region{0, 0, plan.width - 1, plan.height - 1}, plan.type,
-                                          imageBytes))
+        if (!file.reader.checkFrame(0, plan.type, imageBytes) ||
+            !file.reader.regionBufferSize(0, dpx::Region{0, 0, plan.width - 1, 0}, plan.type, rowBytes))
             return imFrameErr;
         plan.sourceRowBytes = rowBytes;
 

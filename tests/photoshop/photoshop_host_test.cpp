@@ -641,7 +641,9 @@ TEST_F(PhotoshopHostTest, HeaderUnreadable) {
     expectClean(atContinue);
 }
 
-TEST_F(PhotoshopHostTest, BandThatCannotBeReadStopsTheRead) {
+// A file that holds only part of the image its header claims is refused
+// before any document is made: no band of it is delivered.
+TEST_F(PhotoshopHostTest, FileShorterThanItsImageIsRefusedAtReadStart) {
     Layout f;
     f.width = 4;
     f.height = 600;
@@ -650,9 +652,9 @@ TEST_F(PhotoshopHostTest, BandThatCannotBeReadStopsTheRead) {
     const std::string path = dir.file("truncated.dpx");
     kestrix::test::writeFile(path, bytes);
     const ps::OpenReport report = host->open(path);
-    EXPECT_EQ(resultOf(report, formatSelectorReadContinue), formatCannotRead);
-    EXPECT_EQ(report.bands, (std::vector<std::pair<int32_t, int32_t>>{{0, 255}}));
-    EXPECT_EQ(report.progress, (std::vector<std::pair<int32_t, int32_t>>{{0, 600}}));
+    EXPECT_EQ(resultOf(report, formatSelectorReadStart), formatCannotRead);
+    EXPECT_FALSE(called(report, formatSelectorReadContinue));
+    EXPECT_TRUE(report.bands.empty());
     EXPECT_TRUE(report.refused);
     expectClean(report);
 }

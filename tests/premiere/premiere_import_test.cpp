@@ -393,10 +393,13 @@ TEST_F(PremiereImport, FailuresOnTheWayToAFrame) {
     host->memory().refuseAbove(SIZE_MAX);
     EXPECT_EQ(imNoErr, frame(id, 8, 8, k16, &f));
 
-    // A file cut short inside its image data.
+    // A file cut short inside its image data is refused when described, and
+    // its frames are refused too.
     std::vector<uint8_t> bytes = kestrix::test::readFile(path);
     bytes.resize(bytes.size() - 40);
-    id = openAndDescribe(write(bytes, "cut.dpx"), &info);
+    prMALError described = imNoErr;
+    id = openAndDescribe(write(bytes, "cut.dpx"), &info, &described);
+    EXPECT_EQ(imBadFile, described);
     EXPECT_EQ(imFrameErr, frame(id, 8, 8, k16, &f));
     EXPECT_EQ(imFrameErr, frame(id, 8, 8, k8, &f));
 

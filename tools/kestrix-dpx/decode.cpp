@@ -114,8 +114,6 @@ int runDecode(const DecodeOptions& o) {
     reader.attachStream(&stream);
     if (!reader.loadHeader()) return fail(o.input + ": " + dpx::readErrorText(reader.lastError()));
     const dpx::HeaderRecord& header = reader.header;
-    reader.attachStream(nullptr);
-    stream.close();
 
     int element = 0;
     if (o.descriptor >= 0) {
@@ -135,12 +133,17 @@ int runDecode(const DecodeOptions& o) {
         return fail(scaleDoesNotApply("the element's samples and the decoded ones", isFloat(type)));
     const bool unit = crossing && !rawScale(o.scale);
     const dpx::SampleType decoded = unit ? natural : type;
-    if (!reader.canDecode(element, decoded))
-        return fail("cannot decode " + o.input + ": " + dpx::readErrorText(reader.lastError()));
+    // The size rule of every host, in the decoded type and in the one written,
+    // before anything is allocated.
+    uint64_t frameBytes;
+    const bool fits = reader.checkFrame(element, decoded, frameBytes) && reader.checkFrame(element, type, frameBytes);
+    const dpx::ReadError why = reader.lastError();
+    reader.attachStream(nullptr);
+    stream.close();
+    if (!fits) return fail("cannot decode " + o.input + ": " + dpx::readErrorText(why));
 
     const uint32_t width = header.imageWidth(), height = header.imageHeight();
-    if (width == 0 || height == 0 || width > 0x80000000u || height > 0x80000000u)
-        return fail("the image has no usable size");
+    if (width > 0x80000000u || height > 0x80000000u) return fail("the image has no usable size");
     dpx::Region region{0, 0, static_cast<int32_t>(width - 1), static_cast<int32_t>(height - 1)};
     if (!o.region.empty()) parseRegion(o.region, region);
     region.normalise();

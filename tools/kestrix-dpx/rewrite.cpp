@@ -65,16 +65,13 @@ int runRewrite(const RewriteOptions& o) {
     if (!o.settings.scale.empty() && isFloat(type) == o.settings.floatElement())
         return fail(scaleDoesNotApply("the samples of " + o.input + " and of the " + std::to_string(o.settings.bits) +
                                           "-bit element", isFloat(type)));
-    if (!reader.canDecode(0, type))
-        return fail("cannot decode element 0 of " + o.input + ": " + dpx::readErrorText(reader.lastError()));
+    // The size rule of every host, before anything is allocated.
     uint64_t bytes;
-    const dpx::Region image{0, 0, static_cast<int32_t>(width - 1), static_cast<int32_t>(height - 1)};
-    if (width == 0 || height == 0 || width > 0x80000000u || height > 0x80000000u ||
-        !reader.regionBufferSize(0, image, type, bytes) ||
-        bytes > 2 * uint64_t(0xFFFFFFFFu)) {  // no element's data widens more than that
+    if (!reader.checkFrame(0, type, bytes))
+        return fail("cannot decode " + o.input + ": " + dpx::readErrorText(reader.lastError()));
+    if (width > 0x80000000u || height > 0x80000000u)
         return fail(o.input + ": image size " + std::to_string(width) + "x" + std::to_string(height) +
                     " cannot be decoded");
-    }
     std::vector<uint8_t> samples;
     try {
         samples.resize(static_cast<size_t>(bytes));

@@ -1,8 +1,8 @@
 // Reads the header and decodes regions of image elements from a DPX stream.
 //
 // Use: attach a stream, loadHeader, take the image size and the elements from
-// `header`, ask canDecode and regionBufferSize, allocate, then decodeRegion as
-// often as needed. After any false result lastError() says why.
+// `header`, ask checkFrame (or canDecode and regionBufferSize), allocate, then
+// decodeRegion as often as needed. After any false result lastError() says why.
 //
 // Ownership: the caller owns the stream and every buffer; the stream must
 // outlive the reader (or be detached with attachStream(nullptr) first). The
@@ -107,8 +107,19 @@ public:
     bool regionBufferSize(int32_t element, const Region& region, SampleType type,
                           uint64_t& bytes) const;
 
+    // Whether the whole image of element `element` may be decoded into `type`,
+    // and the bytes it takes then (columns x rows x componentCount x sample
+    // size). Refuses, before anything is allocated: what canDecode refuses;
+    // an empty image (RegionOutsideImage); a frame past kMaxFrameBytes
+    // (dpx/limits.h) or past 2^64 - 1 (SizeTooLarge); data whose last stored
+    // byte the file does not hold (DataPastEndOfFile), found by reading that
+    // one byte. The size refusals come before canDecode's, so an absurd header
+    // is refused as such whatever its element. Moves the stream; `bytes` is
+    // set only on success.
+    bool checkFrame(int32_t element, SampleType type, uint64_t& bytes);
+
     // Why the last call of loadHeader, decode*, loadUserData, findElement,
-    // canDecode or regionBufferSize failed; None when it succeeded.
+    // canDecode, regionBufferSize or checkFrame failed; None when it succeeded.
     ReadError lastError() const { return lastError_; }
 
     HeaderRecord header;
