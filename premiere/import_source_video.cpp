@@ -80,10 +80,10 @@ struct FramePlan {
 template <typename Sample, typename Pixel>
 bool decodeAndCopy(dpx::Reader& reader, char* buffer, const FramePlan& plan) {
     bool decoded = true;
-    uintptr_t token;  // names the group after its wait
+    dpx::GroupWait waited;  // names the group after its wait, a throw included
     {
         IlmThread::TaskGroup group;
-        token = reinterpret_cast<uintptr_t>(&group);
+        waited.name(&group);
         for (int32_t top = 0; top < plan.height && decoded; top += kBandRows) {
             const RowBand band = bandAt(top, plan.height);
             dpx::Region region{0, band.top, plan.width - 1, band.bottom};
@@ -102,7 +102,6 @@ bool decodeAndCopy(dpx::Reader& reader, char* buffer, const FramePlan& plan) {
             }
         }
     }  // waits for every queued row
-    dpx::groupFinished(token);
     return decoded;
 }
 

@@ -116,10 +116,10 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
     // Outlives the group: its tasks give their buffers back.
     BandBuffers buffers(plan.inFlight, bandBytes(plan.rows, stride, fetch.bytes));
     bool complete = true;
-    uintptr_t token;  // names the group after its wait
+    GroupWait waited;  // names the group after its wait, a throw included
     {
         IlmThread::TaskGroup group;
-        token = reinterpret_cast<uintptr_t>(&group);
+        waited.name(&group);
         for (int32_t r = 0; r < rows && complete;) {
             uint32_t offset;
             if (!rowOffset(fetch, r, offset)) {
@@ -138,7 +138,6 @@ bool decodeRowTasks(const HeaderRecord& header, STREAM& stream, int32_t element,
             IlmThread::ThreadPool::addGlobalTask(task.release());  // the pool's from here
         }
     }  // waits for every queued band
-    groupFinished(token);
     return complete;
 }
 

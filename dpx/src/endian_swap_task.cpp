@@ -30,10 +30,10 @@ void swapImageBuffer(int32_t type, void* buffer, uint64_t samples) {
     if (size == 1) return;  // single bytes have no order: no chunk would change anything
     const int32_t chunk = swapChunkSamples(size);
     unsigned char* at = static_cast<unsigned char*>(buffer);
-    uintptr_t token;  // names the group after its wait
+    GroupWait waited;  // names the group after its wait, a throw included
     {
         IlmThread::TaskGroup group;
-        token = reinterpret_cast<uintptr_t>(&group);
+        waited.name(&group);
         while (samples > 0) {
             const int32_t c = samples < static_cast<uint64_t>(chunk) ? static_cast<int32_t>(samples) : chunk;
             IlmThread::ThreadPool::addGlobalTask(new EndianSwapImageBufferTask(&group, type, at, c));
@@ -41,7 +41,6 @@ void swapImageBuffer(int32_t type, void* buffer, uint64_t samples) {
             samples -= static_cast<uint64_t>(c);
         }
     }  // waits for every chunk
-    groupFinished(token);
 }
 
 }  // namespace dpx

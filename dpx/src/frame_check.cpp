@@ -47,7 +47,7 @@ bool Reader::checkFrame(int32_t element, SampleType type, uint64_t& bytes) {
         return fail(ReadError::SizeTooLarge);
     if (!canDecode(element, type)) return false;
 
-    if (!inStream || !elementStream) return fail(ReadError::NoStream);
+    if (!headerReady()) return false;
     ElementFormat format;
     if (!readFormat(header, element, *elementStream, format)) return fail(ReadError::SizeTooLarge);
     uint64_t position;

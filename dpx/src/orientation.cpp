@@ -187,15 +187,14 @@ private:
 
 // Runs the turn over its units in tasks and waits for them.
 void turnBand(const BandTurn& turn) {
-    uintptr_t token;  // names the group after its wait
+    GroupWait waited;  // names the group after its wait, a throw included
     {
         IlmThread::TaskGroup group;
-        token = reinterpret_cast<uintptr_t>(&group);
+        waited.name(&group);
         for (size_t first = 0; first < turn.units; first += turn.unitsPerTask)
             IlmThread::ThreadPool::addGlobalTask(
                 new BandTurnTask(&group, turn, first, std::min(turn.units, first + turn.unitsPerTask)));
     }  // waits for every task
-    groupFinished(token);
 }
 
 // Units of `unitBytes` bytes each task takes: about kTaskBytes, in whole

@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "dpx/limits.h"
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -84,12 +86,26 @@ struct Shape {
     uint32_t width = 0, height = 0;
     int channels = 0, depth = 0;
     size_t rowBytes = 0;
+    uint64_t storedBytes = 0;  // the samples as the file stores them, before any expansion; 0: too many to count
 };
+
+// Deflate turns no fewer than 2 bits into a 258-byte match: no file's
+// compressed data expand more than this.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+uint64_t storedBytesOf(uint32_t width, uint32_t height, int channels, int depth) {
+    uint64_t bits, bytes;
+    if (__builtin_mul_overflow(uint64_t(width), uint64_t(channels) * uint64_t(depth), &bits)) return 0;
+    if (__builtin_mul_overflow((bits + 7) / 8, uint64_t(height), &bytes)) return 0;
+    return bytes;
+}
 
 bool readHeader(FILE* f, png_structp png, png_infop info, Shape& shape) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, f);
     png_read_info(png, info);
+    shape.storedBytes = storedBytesOf(png_get_image_width(png, info), png_get_image_height(png, info),
+                                      png_get_channels(png, info), png_get_bit_depth(png, info));
     const int colorType = png_get_color_type(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
     if (colorType == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -211,7 +227,14 @@ bool read(const std::string& path, Image& image, std::string* error) {
     if (!s.info) return failWith(error, path + ": out of memory");
     Shape shape;
     if (!readHeader(file.get(), s.png, s.info, shape)) return failWith(error, path + ": " + err.text);
+    // A header may claim any size: nothing is allocated for more than the
+    // file's data can expand into, or than the largest frame.
+    std::error_code sizeError;
+    const uintmax_t fileBytes = std::filesystem::file_size(path, sizeError);
+    if (sizeError || shape.storedBytes == 0 || shape.storedBytes / kMaxDeflateRatio > fileBytes)
+        return failWith(error, path + ": the header claims more image than the file holds");
     const size_t bytes = bufferSize(shape.width, shape.height, shape.channels, shape.depth);
+    if (bytes > dpx::kMaxFrameBytes) return failWith(error, path + ": the image is too large");
     if (bytes == 0 || shape.rowBytes != bytes / shape.height) return failWith(error, path + ": unexpected PNG row size");
     std::vector<png_bytep> rows;
     try {

@@ -47,7 +47,10 @@ bool write(const std::string& path, const Image& image, std::string* error = nul
 // Reads a whole file. Palette images become RGB (RGBA when they carry
 // transparency), grey below 8 bits becomes 8-bit grey; the transparent colour
 // key of a grey or RGB image is ignored. False, with `error` set, for a file
-// that cannot be read.
+// that cannot be read, and, before anything is allocated for its samples, for
+// one whose header claims more samples than its compressed data can expand
+// into (1032 bytes for each byte of the file) or an image past
+// dpx::kMaxFrameBytes.
 bool read(const std::string& path, Image& image, std::string* error = nullptr);
 
 }  // namespace kestrix::png

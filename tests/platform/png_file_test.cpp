@@ -8,6 +8,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <filesystem>
+#include <utility>
 
 #include "hosts/common/png_file.h"
 #include "tests/support/testing.h"
@@ -92,6 +93,61 @@ TEST(PngFile, RefusesBadInput) {
     EXPECT_FALSE(kestrix::png::read(dir.file("cut.png"), image, &error));
     EXPECT_EQ(error.rfind(dir.file("cut.png") + ": ", 0), 0u) << error;
     EXPECT_GT(error.size(), dir.file("cut.png").size() + 2) << error;
+}
+
+namespace {
+
+uint32_t crc32Of(const uint8_t* bytes, size_t n) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        c ^= bytes[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void putBig32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
+}
+
+// `bytes` of a PNG file with its header's size changed (and its CRC with it).
+std::vector<uint8_t> claimingSize(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
+    putBig32(bytes, 16, width);  // IHDR data follow the signature, length and type
+    putBig32(bytes, 20, height);
+    putBig32(bytes, 29, crc32Of(bytes.data() + 12, 17));
+    return bytes;
+}
+
+}  // namespace
+
+// A small file whose header claims a huge image is refused before anything is
+// allocated for it; a file whose data do expand that far is read.
+TEST(PngFile, HeadersClaimingMoreThanTheFileHoldsAreRefused) {
+    kestrix::test::TempDir dir;
+    Image small;
+    ASSERT_TRUE(small.reset(3, 2, 4, 16));
+    ASSERT_TRUE(kestrix::png::write(dir.file("small.png"), small));
+    const std::vector<uint8_t> bytes = kestrix::test::readFile(dir.file("small.png"));
+    for (const auto& [w, h] : {std::pair<uint32_t, uint32_t>{100000, 100000}, {20000, 20000}, {3, 60000}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const std::string path = dir.file("claims.png");
+        kestrix::test::writeFile(path, claimingSize(bytes, w, h));
+        Image image;
+        std::string error;
+        EXPECT_FALSE(kestrix::png::read(path, image, &error));
+        EXPECT_EQ(error, path + ": the header claims more image than the file holds");
+        EXPECT_TRUE(image.samples.empty());
+    }
+
+    // 16 MB of zeros compress about a thousandfold and still read.
+    Image zeros;
+    ASSERT_TRUE(zeros.reset(4096, 4096, 1, 8));
+    ASSERT_TRUE(kestrix::png::write(dir.file("zeros.png"), zeros));
+    EXPECT_LT(std::filesystem::file_size(dir.file("zeros.png")), 64u * 1024u);
+    Image back;
+    std::string error;
+    ASSERT_TRUE(kestrix::png::read(dir.file("zeros.png"), back, &error)) << error;
+    EXPECT_EQ(back.samples, zeros.samples);
 }
 
 // A PNG written here with libpng itself, in the forms other programs write.

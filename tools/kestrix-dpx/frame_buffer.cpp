@@ -49,16 +49,15 @@ void FrameBuffer::touchPages() {
     const size_t page = pageSize();
     const size_t pages = size_ / page;
     const size_t share = (pages + static_cast<size_t>(workers) - 1) / static_cast<size_t>(workers);
-    uintptr_t token;
+    dpx::GroupWait waited;  // names the group after its wait, a throw included
     {
         IlmThread::TaskGroup group;
-        token = reinterpret_cast<uintptr_t>(&group);
+        waited.name(&group);
         for (size_t first = 0; first < pages; first += share) {
             unsigned char* begin = bytes_.get() + first * page;
             pool.addTask(new TouchTask(&group, begin, begin + std::min(share, pages - first) * page, page));
         }
     }  // waits for every share
-    dpx::groupFinished(token);
 }
 
 }  // namespace kestrix::dpx_cli

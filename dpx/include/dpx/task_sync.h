@@ -43,4 +43,21 @@ inline void groupFinished(uintptr_t group) {
 #endif
 }
 
+// Names a group after its wait on every way out, a throw included. Declared
+// before the group's scope, it goes after the group's destructor has waited.
+class GroupWait {
+public:
+    GroupWait() = default;
+    ~GroupWait() {
+        if (token_) groupFinished(token_);
+    }
+    GroupWait(const GroupWait&) = delete;
+    GroupWait& operator=(const GroupWait&) = delete;
+
+    void name(const void* group) { token_ = reinterpret_cast<uintptr_t>(group); }
+
+private:
+    uintptr_t token_ = 0;
+};
+
 }  // namespace dpx
