@@ -143,11 +143,11 @@ TEST(HostsAtOnce, OpenDrawsAndImportsOfOneFileAtOnce) {
     const pr::ImportReport premiereAlone = hosts.premiere->importFile(path);
     ASSERT_TRUE(premiereAlone.imported) << joined(premiereAlone.problems);
     const ae::WorldImage aeWant = kestrix::test::aeplugin::expectedFrame(l, samples, ae::WorldDepth::Bits16);
-    std::vector<ae::InSpec*> specs;
+    std::vector<ae::InSpec*> inSpecs;
     for (int i = 0; i < 2; ++i) {
         ae::InSpec& in = hosts.afterEffects->newInSpec();
         ASSERT_EQ(hosts.afterEffects->initInSpecFromFile(in, path), 0);
-        specs.push_back(&in);
+        inSpecs.push_back(&in);
     }
 
     constexpr int kRounds = 3;
@@ -166,8 +166,8 @@ TEST(HostsAtOnce, OpenDrawsAndImportsOfOneFileAtOnce) {
                 ae::DrawRequest request;
                 request.depth = ae::WorldDepth::Bits16;
                 std::vector<ae::WorldImage> frames;
-                const std::vector<A_Err> results = hosts.afterEffects->drawConcurrently(specs, request, frames);
-                for (size_t i = 0; i < specs.size(); ++i) {
+                const std::vector<A_Err> results = hosts.afterEffects->drawConcurrently(inSpecs, request, frames);
+                for (size_t i = 0; i < inSpecs.size(); ++i) {
                     if (results[i] != 0) aeFailures.push_back("draw " + std::to_string(i) + " failed");
                     else if (kestrix::test::aeplugin::firstDifference(frames[i], aeWant) != -1)
                         aeFailures.push_back("frame " + std::to_string(i) + " differs in round " + std::to_string(round));
@@ -192,7 +192,7 @@ TEST(HostsAtOnce, OpenDrawsAndImportsOfOneFileAtOnce) {
     EXPECT_TRUE(ownProblems(hosts.afterEffects->problems()).empty()) << joined(hosts.afterEffects->problems());
     EXPECT_EQ(KestrixFiles_OpenHandleCount(), filesAtStart);
 
-    for (ae::InSpec* in : specs) hosts.afterEffects->disposeInSpec(*in);
+    for (ae::InSpec* in : inSpecs) hosts.afterEffects->disposeInSpec(*in);
     const ae::ShutdownReport end = hosts.afterEffects->shutdown();
     EXPECT_TRUE(ownProblems(end.problems).empty()) << joined(end.problems);
     const std::vector<std::string> left = hosts.premiere->endOfRunProblems();
