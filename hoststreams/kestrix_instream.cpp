@@ -25,9 +25,14 @@ Kestrix_InStream::Kestrix_InStream(HANDLE hostHandle)
 
 Kestrix_InStream::~Kestrix_InStream() { closeHandle(); }
 
-bool Kestrix_InStream::openHandle(HANDLE opened) {
-    // A handle from an earlier open is closed rather than lost.
+bool Kestrix_InStream::closeEarlierHandle() {
+    // A handle from an earlier open is closed rather than lost; while it will
+    // not close, the stream stays on it and opens nothing new.
     closeHandle();
+    return !isOpen;
+}
+
+bool Kestrix_InStream::adoptHandle(HANDLE opened) {
     handle = opened;
     if (opened == INVALID_HANDLE_VALUE) return false;
     isOpen = true;
@@ -39,7 +44,8 @@ bool Kestrix_InStream::open(const char* path) {
         Kestrix_InStream::rewind();
         return true;
     }
-    return openHandle(
+    if (!closeEarlierHandle()) return false;
+    return adoptHandle(
         CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
@@ -48,7 +54,8 @@ bool Kestrix_InStream::open(const char16_t* path) {
         Kestrix_InStream::rewind();
         return true;
     }
-    return openHandle(
+    if (!closeEarlierHandle()) return false;
+    return adoptHandle(
         CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 

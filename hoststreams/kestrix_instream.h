@@ -25,13 +25,16 @@ public:
     size_t readRaw(void* buffer, size_t bytes) override;
     bool endOfFile() override;
     bool seek(int32_t offset, SeekOrigin origin) override;
+    // Path mode: a handle from an earlier open is closed first; while it will
+    // not close, open refuses (false) and the stream stays on it.
     virtual bool open(const char16_t* path);
 
     bool isOpen;
     HANDLE handle;  // INVALID_HANDLE_VALUE until a file is opened
 
 private:
-    bool openHandle(HANDLE opened);
+    bool closeEarlierHandle();  // false while an earlier handle will not close
+    bool adoptHandle(HANDLE opened);
     void closeHandle();
 
     const bool hostMode_;

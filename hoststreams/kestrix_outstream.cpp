@@ -63,12 +63,8 @@ Kestrix_OutStream::Kestrix_OutStream(const PrSDKExportFileSuite* fileSuite, csSD
 Kestrix_OutStream::~Kestrix_OutStream() { closeFile(); }
 
 bool Kestrix_OutStream::open(const char* newPath) {
-    if (hostMode_) {
-        if (isOpen) Kestrix_OutStream::seek(0, FromStart);
-        return isOpen;
-    }
-    // A handle from an earlier open is closed rather than lost.
-    closeFile();
+    if (hostMode_) return rewindHostFile();
+    if (!closeEarlierFile()) return false;
     handle = createForWriting(newPath);
     if (handle != INVALID_HANDLE_VALUE) {
         isOpen = true;
@@ -78,8 +74,8 @@ bool Kestrix_OutStream::open(const char* newPath) {
 }
 
 bool Kestrix_OutStream::open(const char16_t* newPath) {
-    if (hostMode_) return open(static_cast<const char*>(nullptr));
-    closeFile();
+    if (hostMode_) return rewindHostFile();
+    if (!closeEarlierFile()) return false;
     handle = createForWriting(newPath);
     if (handle != INVALID_HANDLE_VALUE) {
         isOpen = true;
@@ -95,6 +91,18 @@ void Kestrix_OutStream::closeFile() {
     } else if (CloseHandle(handle)) {
         isOpen = false;
     }
+}
+
+bool Kestrix_OutStream::rewindHostFile() {
+    if (isOpen) Kestrix_OutStream::seek(0, FromStart);
+    return isOpen;
+}
+
+bool Kestrix_OutStream::closeEarlierFile() {
+    // A file from an earlier open is closed rather than lost; while it will not
+    // close, the stream stays on it and creates nothing new.
+    closeFile();
+    return !isOpen;
 }
 
 void Kestrix_OutStream::close() { closeFile(); }

@@ -26,6 +26,8 @@ public:
     size_t write(const void* data, size_t bytes) override;
     bool seek(int32_t offset, SeekOrigin origin) override;
     void flush() override;
+    // Path mode: a file from an earlier open is closed first; while it will not
+    // close, open refuses (false) and the stream stays on it.
     virtual bool open(const char16_t* path);
 
     bool isOpen;
@@ -34,6 +36,8 @@ public:
 
 private:
     void closeFile();
+    bool closeEarlierFile();  // false while an earlier file will not close
+    bool rewindHostFile();    // host mode's open: the host's file is never reopened
 
     const bool hostMode_;
     const PrSDKExportFileSuite* fileSuite_;

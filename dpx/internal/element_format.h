@@ -34,8 +34,8 @@ enum class Storage : uint8_t {
 bool hasStorage(int bitDepth);
 
 // The storage an element is read as, and written as. The two differ only for
-// packing codes outside the list: 10-bit ones are not read and are written as
-// method B; 12-bit ones are read as method A and written as method B.
+// packing codes outside the list: 10-bit ones are not read, 12-bit ones are
+// read as method A; neither is written.
 Storage readStorage(int bitDepth, uint16_t packing);
 Storage writeStorage(int bitDepth, uint16_t packing);
 
@@ -83,8 +83,8 @@ struct ElementFormat {
 // The element as the reader takes it; false for an element without storage.
 // Lines of one sample per unit whose size is not a multiple of 4, declared
 // without end-of-line padding, are taken as padded to whole 32-bit words when
-// the element's data (up to the next element's data, or the end of the file)
-// holds them that way: other writers pad such lines without saying so. Tight
+// the element's data (up to the next data of any used record with a data
+// position, or else the end of the file) holds them that way: other writers pad such lines without saying so. Tight
 // lines are kept otherwise.
 bool readFormat(const HeaderRecord& header, int element, ElementReadStream& stream,
                 ElementFormat& format);

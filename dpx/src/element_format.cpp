@@ -31,9 +31,10 @@ Storage storageFor(int bitDepth, uint16_t packing, bool writing) {
     case PackingCode::FilledMethodA: return ten ? Storage::Filled10A : Storage::Filled12A;
     case PackingCode::FilledMethodB: return ten ? Storage::Filled10B : Storage::Filled12B;
     default:
-        // A code outside the list: written as method B; read as method A for
-        // 12-bit data, and not at all for 10-bit data.
-        if (writing) return ten ? Storage::Filled10B : Storage::Filled12B;
+        // A code outside the list: read as method A for 12-bit data, and not
+        // at all for 10-bit data; never written, since no layout written
+        // would read back as written.
+        if (writing) return Storage::None;
         return ten ? Storage::None : Storage::Filled12A;
     }
 }
@@ -45,11 +46,12 @@ bool dataHolds(const HeaderRecord& header, int element, ElementReadStream& strea
     uint64_t needed;
     if (!checkedAdd(bytes, header.endOfImagePaddingBytes(element), needed)) return false;
 
-    // The next element's data, when one follows, bounds this one.
+    // The next element's data, when one follows, bounds this one: every used
+    // record with a data position counts, also past numberOfElements.
     uint64_t limit = UINT64_MAX;
-    const int used = header.elementCount();
-    for (int e = 0; e < used; ++e) {
-        if (e == element || header.elements[e].descriptor == codeValue(Descriptor::Undefined))
+    for (int e = 0; e < kMaxElements; ++e) {
+        if (e == element || header.elements[e].descriptor == codeValue(Descriptor::Undefined) ||
+            !hasDataStart(header, e))
             continue;
         const uint64_t other = dataStart(header, e);
         if (other > start && other < limit) limit = other;

@@ -17,6 +17,7 @@ const char* readErrorText(ReadError error) {
     case ReadError::NoDataOffset: return "no data offset past the header";
     case ReadError::OutOfMemory: return "out of memory";
     case ReadError::StreamFailed: return "stream failed";
+    case ReadError::NoHeader: return "no header loaded";
     }
     return "unknown error";
 }

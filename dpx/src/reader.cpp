@@ -27,7 +27,8 @@ bool validElement(int32_t element) { return element >= 0 && element < kMaxElemen
 
 }  // namespace
 
-Reader::Reader() : inStream(nullptr), elementStream(nullptr), lastError_(ReadError::None) {
+Reader::Reader()
+    : inStream(nullptr), elementStream(nullptr), lastError_(ReadError::None), headerLoaded_(false) {
     for (Codec*& c : codecs) c = nullptr;
 }
 
@@ -49,11 +50,13 @@ void Reader::dropStreams() {
 
 void Reader::attachStream(InStream* stream) {
     inStream = stream;
+    headerLoaded_ = false;
     dropStreams();
     if (stream) elementStream = new ElementReadStream(stream);
 }
 
 bool Reader::loadHeader() {
+    headerLoaded_ = false;
     if (!inStream) return fail(ReadError::NoStream);
     // A file too short to hold a magic number reads as no DPX file.
     header.magic = 0;
@@ -62,7 +65,14 @@ bool Reader::loadHeader() {
         return fail(HeaderRecord::isDpxMagic(header.magic) ? shortReadReason(*inStream)
                                                            : ReadError::NotDpx);
     }
+    headerLoaded_ = true;
     lastError_ = ReadError::None;
+    return true;
+}
+
+bool Reader::headerReady() const {
+    if (!inStream || !elementStream) return fail(ReadError::NoStream);
+    if (!headerLoaded_) return fail(ReadError::NoHeader);
     return true;
 }
 
@@ -108,7 +118,7 @@ bool Reader::regionBufferSize(int32_t element, const Region& region, SampleType 
 bool Reader::decodeRegion(void* buffer, SampleType type, Region& region, uint8_t descriptor) {
     useThreadProvider();
     region.normalise();
-    if (!inStream || !elementStream) return fail(ReadError::NoStream);
+    if (!headerReady()) return false;
     if (!buffer) return fail(ReadError::InvalidArgument);
     const int32_t element = findElement(descriptor);
     if (element < 0) return false;
@@ -179,6 +189,7 @@ bool Reader::readWholeRows(int32_t element, void* buffer, SampleType type, const
 }
 
 bool Reader::decodeImage(void* buffer, SampleType type, uint8_t descriptor) {
+    if (!headerReady()) return false;
     // An empty image has no region; a side past 2^31 has none a Region holds.
     if (header.imageWidth() == 0 || header.imageHeight() == 0)
         return fail(ReadError::RegionOutsideImage);
@@ -190,6 +201,7 @@ bool Reader::decodeImage(void* buffer, SampleType type, uint8_t descriptor) {
 }
 
 bool Reader::decodeElementRegion(int32_t element, void* buffer, Region& region) {
+    if (!headerReady()) return false;
     const uint8_t undefined = codeValue(Descriptor::Undefined);
     if (!validElement(element) || header.elements[element].descriptor == undefined)
         return fail(ReadError::NoSuchElement);
@@ -198,6 +210,7 @@ bool Reader::decodeElementRegion(int32_t element, void* buffer, Region& region) 
 }
 
 bool Reader::decodeElementImage(int32_t element, void* buffer) {
+    if (!headerReady()) return false;
     const uint8_t undefined = codeValue(Descriptor::Undefined);
     if (!validElement(element) || header.elements[element].descriptor == undefined)
         return fail(ReadError::NoSuchElement);
@@ -205,9 +218,9 @@ bool Reader::decodeElementImage(int32_t element, void* buffer) {
 }
 
 bool Reader::loadUserData(void* buffer) {
+    if (!headerReady()) return false;
     lastError_ = ReadError::None;
     if (header.userSize == 0) return true;
-    if (!inStream) return fail(ReadError::NoStream);
     if (!buffer) return fail(ReadError::InvalidArgument);
     if (!inStream->seek(2048, FromStart)) return fail(ReadError::StreamFailed);
     if (inStream->readRaw(buffer, header.userSize) != header.userSize)

@@ -12,15 +12,26 @@
 
 namespace dpx {
 
-Writer::Writer() : fileOffset(0), outStream(nullptr) {}
+Writer::Writer()
+    : fileOffset(0), outStream(nullptr), state_(WriterState::Ready), written_(0) {}
 
 Writer::~Writer() = default;
 
-void Writer::setOutStream(OutStream* stream) { outStream = stream; }
+// A written header that changes has to be written again; once an element is
+// out, the header stays as it is.
+bool Writer::headerMayChange() {
+    if (state_ == WriterState::HeaderWritten) state_ = WriterState::Ready;
+    return state_ == WriterState::Ready;
+}
+
+void Writer::setOutStream(OutStream* stream) {
+    if (headerMayChange()) outStream = stream;
+}
 
 void Writer::setFileInformation(const char* fileName, const char* creationDate, const char* creator,
                                 const char* project, const char* copyright, uint32_t encryptKey,
                                 bool otherByteOrder) {
+    if (!headerMayChange()) return;
     if (fileName) header.setFileName(fileName);
     if (creationDate) {
         header.setCreationDate(creationDate);
@@ -35,6 +46,7 @@ void Writer::setFileInformation(const char* fileName, const char* creationDate, 
 }
 
 void Writer::setImageSize(uint32_t width, uint32_t height) {
+    if (!headerMayChange()) return;
     header.pixelsPerLine = width;
     header.linesPerElement = height;
     header.imageOrientation = 0;
@@ -44,7 +56,7 @@ void Writer::defineElement(int index, uint8_t descriptor, uint8_t bitDepth, uint
                            uint8_t colorimetric, uint16_t packing, int encoding, uint32_t dataSign,
                            uint32_t lowData, float lowQuantity, uint32_t highData, float highQuantity,
                            uint32_t endOfLinePadding, uint32_t endOfImagePadding) {
-    if (index < 0 || index >= kMaxElements) return;
+    if (index < 0 || index >= kMaxElements || !headerMayChange()) return;
     ElementRecord& e = header.elements[index];
     e.dataSign = dataSign;
     e.lowData = lowData;
@@ -63,10 +75,25 @@ void Writer::defineElement(int index, uint8_t descriptor, uint8_t bitDepth, uint
 }
 
 bool Writer::writeHeader() {
+    if (state_ != WriterState::Ready && state_ != WriterState::HeaderWritten) return false;
     if (!outStream) return false;
+    // A refused seek wrote nothing: a header already written is still whole.
     if (!outStream->seek(0, FromStart)) return false;
     fileOffset = 2048;
-    return header.writeTo(*outStream);
+    state_ = WriterState::Ready;
+    if (!header.writeTo(*outStream)) return false;
+    state_ = WriterState::HeaderWritten;
+    return true;
+}
+
+bool Writer::elementMayFollow(int index) const {
+    return (state_ == WriterState::HeaderWritten || state_ == WriterState::ElementsWritten) &&
+           (written_ & (1u << index)) == 0;
+}
+
+void Writer::elementDone(int index, bool ok) {
+    state_ = ok ? WriterState::ElementsWritten : WriterState::Failed;
+    if (ok) written_ = static_cast<uint8_t>(written_ | (1u << index));
 }
 
 bool Writer::usable(int index) const {
@@ -110,12 +137,14 @@ bool Writer::elementDataSize(int index, uint64_t& bytes) const {
 }
 
 bool Writer::writeElement(int index, const void* data, SampleType type) {
-    if (!usable(index) || !data) return false;
+    if (!usable(index) || !elementMayFollow(index) || !data) return false;
     ElementFormat format;
     uint64_t total;
     if (!measureElement(header, index, format, total) || !hasLineEncoder(format.storage, type) ||
         !reserve(total))
         return false;
+    // From here on the file holds part of the element until it is complete.
+    state_ = WriterState::Failed;
     if (index == 0) header.imageOffset = fileOffset;
     header.elements[index].dataOffset = fileOffset;
 
@@ -134,6 +163,7 @@ bool Writer::writeElement(int index, const void* data, SampleType type) {
                                  header.requiresByteSwap()};
     const bool ok = encodeLines(input) && out.zeros(header.endOfImagePaddingBytes(index)) && out.flush();
     fileOffset += static_cast<uint32_t>(out.written());
+    elementDone(index, ok);
     return ok;
 }
 
@@ -143,16 +173,25 @@ bool Writer::writeElement(int index, const void* data) {
 }
 
 bool Writer::writeElementBytes(int index, const void* data, size_t count) {
-    if (!usable(index) || (!data && count != 0) || !reserve(count)) return false;
+    if (!usable(index) || !elementMayFollow(index) || !data || count == 0 || !reserve(count))
+        return false;
+    state_ = WriterState::Failed;
+    if (index == 0) header.imageOffset = fileOffset;
     header.elements[index].dataOffset = fileOffset;
-    fileOffset += static_cast<uint32_t>(count);
-    return outStream->write(data, count) == count && count != 0;
+    const size_t took = outStream->write(data, count);
+    const bool ok = took == count;
+    fileOffset += static_cast<uint32_t>(took < count ? took : count);  // what the stream took
+    elementDone(index, ok);
+    return ok;
 }
 
 bool Writer::finish() {
-    if (!outStream) return false;
+    if (state_ != WriterState::ElementsWritten || !outStream) return false;
+    state_ = WriterState::Failed;
     header.fileSize = fileOffset;
-    return header.writeFinalFields(*outStream);
+    const bool ok = header.writeFinalFields(*outStream);
+    if (ok) state_ = WriterState::Finished;
+    return ok;
 }
 
 }  // namespace dpx

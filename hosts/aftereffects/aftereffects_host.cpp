@@ -162,9 +162,7 @@ private:
             log.problem("asked for suite " + unknown[i] + ", which this host does not offer");
         const int files = KestrixFiles_OpenHandleCount();
         if (files > files_) log.problem(std::to_string(files - files_) + " file handle(s) left open");
-        for (const BlockInfo& b : host_.memory_.outstanding())
-            if (b.kind == BlockKind::Handle && b.locks > 0)
-                log.problem("handle (" + b.description + ") left locked");
+        for (const std::string& locked : host_.memory_.lockedHandles()) log.problem(locked);
         const size_t worlds = host_.worldSuites_->pluginWorlds();
         if (worlds > worlds_) log.problem(std::to_string(worlds - worlds_) + " world(s) of PF_NewWorld not disposed");
         host_.worldSuites_->checkPadding();
@@ -724,8 +722,6 @@ ShutdownReport AfterEffectsHost::shutdown() {
     report.problems = log_.problems();
     for (const std::string& p : endOfRunProblems(memory_, &registry_, filesAtStart_))
         report.problems.push_back("end of run: " + p);
-    for (const BlockInfo& b : memory_.outstanding())
-        if (b.locks > 0) report.problems.push_back("end of run: handle (" + b.description + ") still locked");
     shutdown_ = report;
     return report;
 }

@@ -250,15 +250,32 @@ MemoryTotals HostMemory::totals() const {
     return totals_;
 }
 
+namespace {
+
+// "of N bytes owned by O (D)"
+std::string sizeAndOwner(const BlockInfo& b) {
+    std::ostringstream s;
+    s << "of " << b.size << " bytes owned by " << (b.owner.empty() ? "(no owner)" : b.owner);
+    if (!b.description.empty()) s << " (" << b.description << ")";
+    return s.str();
+}
+
+}  // namespace
+
 std::string HostMemory::leakReport() const {
     std::ostringstream s;
-    for (const BlockInfo& b : outstanding()) {
-        s << "leaked " << blockKindName(b.kind) << " #" << b.serial << " of " << b.size << " bytes owned by "
-          << (b.owner.empty() ? "(no owner)" : b.owner);
-        if (!b.description.empty()) s << " (" << b.description << ")";
-        s << "\n";
-    }
+    for (const BlockInfo& b : outstanding())
+        s << "leaked " << blockKindName(b.kind) << " #" << b.serial << " " << sizeAndOwner(b) << "\n";
     return s.str();
+}
+
+std::vector<std::string> HostMemory::lockedHandles() const {
+    std::vector<std::string> out;
+    for (const BlockInfo& b : outstanding()) {
+        if (b.kind != BlockKind::Handle || b.locks <= 0) continue;
+        out.push_back("handle " + sizeAndOwner(b) + " left locked " + std::to_string(b.locks) + " time(s)");
+    }
+    return out;
 }
 
 }  // namespace kestrix::host

@@ -1,6 +1,7 @@
 // Host memory with accounting. Every block (a pointer, a buffer, or a handle with
 // its master pointer) knows its owner, description and size; whatever is still
-// allocated at the end of a run is a leak. Misuse (a free of an unknown block, a
+// allocated at the end of a run is a leak, and a handle still locked then was
+// left locked. Misuse (a free of an unknown block, a
 // double free, an unlock of an unlocked handle) is recorded, not crashed on.
 // Thread-safe: plug-ins may allocate from the host's worker threads.
 #pragma once
@@ -79,6 +80,9 @@ public:
     MemoryTotals totals() const;
     // One line per outstanding block, empty when nothing leaked.
     std::string leakReport() const;
+    // One line per live handle whose locks outnumber its unlocks, in allocation
+    // order: "handle of N bytes owned by O (D) left locked K time(s)".
+    std::vector<std::string> lockedHandles() const;
 
 private:
     struct Block {

@@ -76,6 +76,7 @@ std::vector<std::string> endOfRunProblems(const HostMemory& memory, const SuiteR
         problems.push_back("leaked " + std::string(blockKindName(b.kind)) + " of " + std::to_string(b.size) +
                            " bytes owned by " + b.owner + (b.description.empty() ? "" : " (" + b.description + ")"));
     }
+    for (std::string& locked : memory.lockedHandles()) problems.push_back(std::move(locked));
     for (const std::string& m : memory.misuse()) problems.push_back("memory: " + m);
     if (suites) {
         for (const SuiteUse& u : suites->unreleased()) {

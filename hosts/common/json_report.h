@@ -1,5 +1,6 @@
 // The JSON report of a host run, and the end-of-run checks a host relies on:
-// every block freed, every suite released, no file handle left open.
+// every block freed and no handle left locked, every suite released, no file
+// handle left open.
 #pragma once
 
 #include <cstdint>

@@ -1,21 +1,29 @@
 #include "hosts/common/suite_registry.h"
 
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <utility>
+
+#include "hosts/common/host_error.h"
 
 namespace kestrix::host {
 
 namespace {
 
-std::mutex currentMutex;
-std::vector<SuiteRegistry*> live;  // the last one is current
+// Slot i's functions act on the registry in slots[i].
+std::atomic<SuiteRegistry*> slots[SuiteRegistry::kMaxLiveRegistries];
 
-SuiteRegistry* currentRegistry() {
-    std::lock_guard<std::mutex> lock(currentMutex);
-    return live.empty() ? nullptr : live.back();
+int takeSlot(SuiteRegistry* registry) {
+    for (int i = 0; i < SuiteRegistry::kMaxLiveRegistries; ++i) {
+        SuiteRegistry* none = nullptr;
+        if (slots[i].compare_exchange_strong(none, registry)) return i;
+    }
+    throw HostError("more than " + std::to_string(SuiteRegistry::kMaxLiveRegistries) +
+                    " suite registries alive at once");
 }
 
-SPErr acquireSuite(const char* name, int32_t version, const void** suite) {
-    SuiteRegistry* r = currentRegistry();
+SPErr acquireSuite(SuiteRegistry* r, const char* name, int32_t version, const void** suite) {
     if (!r) {
         if (suite) *suite = nullptr;
         return kSPSuiteNotFoundError;
@@ -23,8 +31,7 @@ SPErr acquireSuite(const char* name, int32_t version, const void** suite) {
     return r->acquire(name, version, suite);
 }
 
-SPErr releaseSuite(const char* name, int32_t version) {
-    SuiteRegistry* r = currentRegistry();
+SPErr releaseSuite(SuiteRegistry* r, const char* name, int32_t version) {
     return r ? r->release(name, version) : kSPSuiteNotAcquiredError;
 }
 
@@ -33,29 +40,21 @@ SPBoolean isEqual(const char* a, const char* b) {
     return std::strcmp(a, b) == 0;
 }
 
-HostMemory* memory() {
-    SuiteRegistry* r = currentRegistry();
-    return r ? &r->memory() : nullptr;
-}
-
-SPErr allocateBlock(size_t size, void** block) {
+SPErr allocateBlock(SuiteRegistry* r, size_t size, void** block) {
     if (!block) return kSPBadParameterError;
-    HostMemory* m = memory();
-    *block = m ? m->newPointer(size, "SPBasicSuite", "AllocateBlock", BlockKind::Pointer, false) : nullptr;
+    *block = r ? r->memory().newPointer(size, "SPBasicSuite", "AllocateBlock", BlockKind::Pointer, false) : nullptr;
     return *block ? kSPNoError : kSPOutOfMemoryError;
 }
 
-SPErr freeBlock(void* block) {
-    HostMemory* m = memory();
+SPErr freeBlock(SuiteRegistry* r, void* block) {
     if (!block) return kSPNoError;
-    return m && m->disposePointer(block) ? kSPNoError : kSPBadParameterError;
+    return r && r->memory().disposePointer(block) ? kSPNoError : kSPBadParameterError;
 }
 
-SPErr reallocateBlock(void* block, size_t newSize, void** newBlock) {
+SPErr reallocateBlock(SuiteRegistry* r, void* block, size_t newSize, void** newBlock) {
     if (!newBlock) return kSPBadParameterError;
-    if (!block) return allocateBlock(newSize, newBlock);
-    HostMemory* m = memory();
-    void* moved = m ? m->resizePointer(block, newSize) : nullptr;
+    if (!block) return allocateBlock(r, newSize, newBlock);
+    void* moved = r ? r->memory().resizePointer(block, newSize) : nullptr;
     if (!moved) return kSPOutOfMemoryError;
     *newBlock = moved;
     return kSPNoError;
@@ -63,30 +62,42 @@ SPErr reallocateBlock(void* block, size_t newSize, void** newBlock) {
 
 SPErr undefined() { return kSPUnimplementedError; }
 
+template <int I>
+struct Slot {
+    static SuiteRegistry* registry() { return slots[I].load(); }
+    static SPErr acquire(const char* name, int32_t version, const void** suite) {
+        return acquireSuite(registry(), name, version, suite);
+    }
+    static SPErr release(const char* name, int32_t version) { return releaseSuite(registry(), name, version); }
+    static SPErr allocate(size_t size, void** block) { return allocateBlock(registry(), size, block); }
+    static SPErr dispose(void* block) { return freeBlock(registry(), block); }
+    static SPErr reallocate(void* block, size_t size, void** moved) {
+        return reallocateBlock(registry(), block, size, moved);
+    }
+    static constexpr SPBasicSuite suite{acquire, release, isEqual, allocate, dispose, reallocate, undefined};
+};
+
+template <int... I>
+constexpr std::array<SPBasicSuite, sizeof...(I)> slotSuites(std::integer_sequence<int, I...>) {
+    return {Slot<I>::suite...};
+}
+
+constexpr std::array<SPBasicSuite, SuiteRegistry::kMaxLiveRegistries> kSlotSuites =
+    slotSuites(std::make_integer_sequence<int, SuiteRegistry::kMaxLiveRegistries>{});
+
 }  // namespace
 
-SuiteRegistry::SuiteRegistry(HostMemory& memory) : memory_(memory), basic_{} {
-    basic_.AcquireSuite = acquireSuite;
-    basic_.ReleaseSuite = releaseSuite;
-    basic_.IsEqual = isEqual;
-    basic_.AllocateBlock = allocateBlock;
-    basic_.FreeBlock = freeBlock;
-    basic_.ReallocateBlock = reallocateBlock;
-    basic_.Undefined = undefined;
-    add(kSPBasicSuite, kSPBasicSuiteVersion, &basic_);
-    std::lock_guard<std::mutex> lock(currentMutex);
-    live.push_back(this);
-}
-
-SuiteRegistry::~SuiteRegistry() {
-    std::lock_guard<std::mutex> lock(currentMutex);
-    for (auto it = live.begin(); it != live.end(); ++it) {
-        if (*it == this) {
-            live.erase(it);
-            break;
-        }
+SuiteRegistry::SuiteRegistry(HostMemory& memory)
+    : memory_(memory), slot_(takeSlot(this)), basic_(kSlotSuites[static_cast<size_t>(slot_)]) {
+    try {
+        add(kSPBasicSuite, kSPBasicSuiteVersion, &basic_);
+    } catch (...) {
+        slots[slot_].store(nullptr);
+        throw;
     }
 }
+
+SuiteRegistry::~SuiteRegistry() { slots[slot_].store(nullptr); }
 
 void SuiteRegistry::add(const std::string& name, int32_t version, const void* suite) {
     std::lock_guard<std::mutex> lock(mutex_);

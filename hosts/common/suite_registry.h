@@ -3,8 +3,11 @@
 // released. An unknown name or version is refused, as is a suite switched off
 // (a fault switch: "this host has no such suite").
 //
-// SPBasicSuite's functions carry no context, so one registry is current at a time:
-// the most recently constructed live one.
+// SPBasicSuite's functions carry no context, so each live registry hands out a
+// set of functions of its own: one of kMaxLiveRegistries sets, taken when the
+// registry is made and given back when it goes. Registries alive together (a
+// Photoshop, an After Effects and a Premiere Pro in one process) each answer
+// for themselves.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +39,10 @@ struct SuiteEvent {
 
 class SuiteRegistry {
 public:
+    static constexpr int kMaxLiveRegistries = 32;
+
     // Blocks of AllocateBlock come from `memory`, owned by "SPBasicSuite".
+    // Throws HostError when kMaxLiveRegistries registries are alive already.
     explicit SuiteRegistry(HostMemory& memory);
     ~SuiteRegistry();
     SuiteRegistry(const SuiteRegistry&) = delete;
@@ -71,6 +77,7 @@ private:
     using Key = std::pair<std::string, int32_t>;
 
     HostMemory& memory_;
+    int slot_;  // whose functions basic_ holds
     SPBasicSuite basic_;
     mutable std::mutex mutex_;
     std::map<Key, Entry> entries_;

@@ -5,7 +5,7 @@
 
 namespace kestrix::host {
 
-// Malformed input gives an empty result.
+// Malformed input gives an empty result (a bad path is refused, never mended).
 std::u16string toUtf16(const std::string& utf8);
 std::string toUtf8(const std::u16string& utf16);
 

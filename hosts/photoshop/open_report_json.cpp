@@ -30,6 +30,7 @@ Json openReportJson(const OpenReport& report) {
     for (const SuiteUse& u : report.suitesUnreleased) unreleased.push_back({{"name", u.name}, {"version", u.version}});
     j["accounting"] = {{"handlesOutstanding", report.handlesOutstanding},
                        {"buffersOutstanding", report.buffersOutstanding},
+                       {"handlesLeftLocked", report.handlesLeftLocked},
                        {"suitesUnreleased", unreleased},
                        {"fileHandlesLeftOpen", report.fileHandlesLeftOpen},
                        {"dataLeftNull", report.dataLeftNull}};

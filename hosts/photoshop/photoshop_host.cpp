@@ -311,6 +311,7 @@ OpenReport PhotoshopHost::open(const std::string& path, const OpenOptions& optio
     KestrixUser_ReleaseAllKeys();
     if (options.shift) KestrixUser_SetKey(VK_LSHIFT, TRUE);
     if (options.ctrl) KestrixUser_SetKey(VK_RCONTROL, TRUE);
+    for (int key : options.keys) KestrixUser_SetKey(key, TRUE);
 
     auto step = [&](int16_t selector) {
         moveFileToEnd(file);  // the plug-in positions the file itself
@@ -359,6 +360,13 @@ OpenReport PhotoshopHost::open(const std::string& path, const OpenOptions& optio
     gSession = nullptr;
     suites_.properties = nullptr;
     CloseHandle(file);
+
+    // Before the document's handles go: none may be left locked, the revertInfo
+    // and the plug-in's globals included.
+    for (std::string& locked : memory_.lockedHandles()) {
+        report.problems.push_back(std::move(locked));
+        ++report.handlesLeftLocked;
+    }
 
     // Close the document, keeping its revertInfo for a later revert.
     Document& d = report.document;

@@ -34,8 +34,9 @@ struct HostFaults {
 };
 
 struct OpenOptions {
-    bool shift = false;              // keys held while the plug-in runs
-    bool ctrl = false;
+    bool shift = false;              // keys held while the plug-in runs: left Shift,
+    bool ctrl = false;               // right Control
+    std::vector<int> keys;           // and these virtual keys
     // The document's revertInfo to hand over. Unset: what this host stored for
     // the same file earlier, if anything (a second open is then a revert).
     std::optional<std::vector<uint8_t>> revertInfo;
@@ -84,6 +85,7 @@ struct OpenReport {
     Document document;
     size_t handlesOutstanding = 0;   // live handles besides the plug-in's globals, after closing
     size_t buffersOutstanding = 0;
+    size_t handlesLeftLocked = 0;    // live handles locked more often than unlocked, before closing
     std::vector<SuiteUse> suitesUnreleased;
     int fileHandlesLeftOpen = 0;
     bool dataLeftNull = true;        // the record's data pointer after the read

@@ -51,10 +51,6 @@ void PremiereHost::problem(const std::string& text) { problems_.push_back(text);
 
 std::vector<std::string> PremiereHost::endOfRunProblems() const {
     std::vector<std::string> out = kestrix::host::endOfRunProblems(memory_, &registry_, handlesAtStart_);
-    for (const BlockInfo& b : memory_.outstanding())
-        if (b.kind == BlockKind::Handle && b.locks > 0)
-            out.push_back("handle of " + std::to_string(b.size) + " bytes left locked " + std::to_string(b.locks) +
-                          " time(s)");
     for (PPixHand frame : suites_->frames.live())
         out.push_back("frame made by " + suites_->frames.creator(frame) + " not disposed");
     for (uint32_t renderer : suites_->renderer.liveRenderers())

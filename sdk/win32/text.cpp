@@ -44,47 +44,63 @@ bool utf16ToUtf8(const char16_t* text, std::string& out) {
     return utf16ToUtf8(text, units, out);
 }
 
-bool utf8ToUtf16(const char* text, size_t bytes, std::u16string& out) {
+namespace {
+
+// The length of the well-formed sequence a lead byte starts (0: none does)
+// and the range its second byte must lie in; later bytes are 0x80..0xBF.
+struct LeadByte {
+    int length;
+    unsigned char secondLow, secondHigh;
+};
+
+LeadByte leadByte(unsigned char b) {
+    if (b < 0x80) return {1, 0, 0};
+    if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+    if (b == 0xE0) return {3, 0xA0, 0xBF};
+    if (b == 0xED) return {3, 0x80, 0x9F};  // no surrogates
+    if (b >= 0xE1 && b <= 0xEF) return {3, 0x80, 0xBF};
+    if (b == 0xF0) return {4, 0x90, 0xBF};
+    if (b >= 0xF1 && b <= 0xF3) return {4, 0x80, 0xBF};
+    if (b == 0xF4) return {4, 0x80, 0x8F};  // nothing past U+10FFFF
+    return {0, 0, 0};
+}
+
+void appendCodePoint(uint32_t c, std::u16string& out) {
+    if (c >= 0x10000) {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(c);
+    }
+}
+
+}  // namespace
+
+bool utf8ToUtf16(const char* text, size_t bytes, std::u16string& out, bool replaceInvalid) {
     out.clear();
     const auto* s = reinterpret_cast<const unsigned char*>(text);
     size_t i = 0;
     while (i < bytes) {
-        uint32_t c = s[i];
-        int extra;
-        uint32_t min;
-        if (c < 0x80) {
-            extra = 0;
-            min = 0;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            c &= 0x1F;
-            min = 0x80;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            c &= 0x0F;
-            min = 0x800;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            c &= 0x07;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (bytes - i <= static_cast<size_t>(extra)) return false;
-        for (int k = 1; k <= extra; ++k) {
-            unsigned char b = s[i + k];
-            if ((b & 0xC0) != 0x80) return false;
+        const LeadByte lead = leadByte(s[i]);
+        // Take the bytes of the sequence while they fit it and lie within `bytes`.
+        size_t taken = 1;
+        uint32_t c = lead.length == 1 ? s[i] : s[i] & (0x7F >> lead.length);
+        while (static_cast<int>(taken) < lead.length && i + taken < bytes) {
+            const unsigned char b = s[i + taken];
+            const bool fits = taken == 1 ? (b >= lead.secondLow && b <= lead.secondHigh) : (b & 0xC0) == 0x80;
+            if (!fits) break;
             c = (c << 6) | (b & 0x3F);
+            ++taken;
         }
-        if (c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-        i += static_cast<size_t>(extra) + 1;
-        if (c >= 0x10000) {
-            c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        if (lead.length == 0 || static_cast<int>(taken) < lead.length) {
+            // A malformed or cut sequence: one replacement character for what was taken.
+            if (!replaceInvalid) return false;
+            out += static_cast<char16_t>(0xFFFD);
         } else {
-            out += static_cast<char16_t>(c);
+            appendCodePoint(c, out);
         }
+        i += taken;
     }
     return true;
 }
@@ -95,14 +111,15 @@ using kestrix::win32::fail;
 
 extern "C" {
 
-int WINAPI MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte,
+int WINAPI MultiByteToWideChar(UINT, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
                                LPWSTR lpWideCharStr, int cchWideChar) {
     if (!lpMultiByteStr || cbMultiByte == 0 || cbMultiByte < -1 || cchWideChar < 0)
         return fail(ERROR_INVALID_PARAMETER, 0);
     size_t bytes = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1
                                      : static_cast<size_t>(cbMultiByte);
     std::u16string wide;
-    if (!kestrix::win32::utf8ToUtf16(lpMultiByteStr, bytes, wide))
+    const bool strict = (dwFlags & MB_ERR_INVALID_CHARS) != 0;
+    if (!kestrix::win32::utf8ToUtf16(lpMultiByteStr, bytes, wide, !strict))
         return fail(ERROR_NO_UNICODE_TRANSLATION, 0);
     if (wide.size() > 0x7FFFFFFF) return fail(ERROR_INVALID_PARAMETER, 0);
     if (cchWideChar == 0) return static_cast<int>(wide.size());

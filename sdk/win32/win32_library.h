@@ -21,6 +21,9 @@ KESTRIX_WIN32_API BOOL WINAPI FreeLibrary(HMODULE hLibModule);
 KESTRIX_WIN32_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName);
 /* Null gives the program itself (whose image section, if any, is found too). */
 KESTRIX_WIN32_API HMODULE WINAPI GetModuleHandleW(LPCWSTR lpModuleName);
+/* The module's path and its terminator, in nSize units at most; returns the path's
+ * length. A buffer too small gets the first nSize - 1 units and a terminator, and
+ * the result is nSize with ERROR_INSUFFICIENT_BUFFER (nSize 0: nothing written, 0). */
 KESTRIX_WIN32_API DWORD WINAPI GetModuleFileNameW(HMODULE hModule, LPWSTR lpFilename, DWORD nSize);
 
 KESTRIX_END_C

@@ -11,7 +11,11 @@
 KESTRIX_BEGIN_C
 
 /* cbMultiByte / cchWideChar of -1 means a zero-terminated input whose terminator is
- * converted too. A zero output size asks for the size needed. */
+ * converted too. A zero output size asks for the size needed.
+ * MultiByteToWideChar: malformed UTF-8, a character cut by an explicit cbMultiByte
+ * included, fails with ERROR_NO_UNICODE_TRANSLATION under MB_ERR_INVALID_CHARS; without
+ * it each maximal ill-formed part becomes one U+FFFD. WideCharToMultiByte refuses
+ * unpaired surrogates with ERROR_NO_UNICODE_TRANSLATION whatever the flags. */
 KESTRIX_WIN32_API int WINAPI MultiByteToWideChar(UINT CodePage, DWORD dwFlags,
                                                  LPCSTR lpMultiByteStr, int cbMultiByte,
                                                  LPWSTR lpWideCharStr, int cchWideChar);

@@ -193,8 +193,11 @@ TEST_F(AeHostTest, EachCallAndTheEndOfTheRunNameWhatWasLeft) {
     const Case cases[] = {
         {"leaked handle", [](FixtureControl& c) { c.leakHandle = true; }, nullptr,
          "leaked handle of 16 bytes owned by plug-in 42 (Leaked)"},
-        {"locked handle", [](FixtureControl& c) { c.leaveLocked = true; }, "handle (Fixture Options) left locked",
+        {"locked handle", [](FixtureControl& c) { c.leaveLocked = true; }, "handle of 64 bytes owned by plug-in 42 (Fixture Options) left locked 1 time(s)",
          "AEGP_FreeMemHandle of a locked handle (Fixture Options)"},
+        {"handle kept locked", [](FixtureControl& c) { c.keepLocked = true; },
+         "handle of 24 bytes owned by plug-in 42 (Kept Locked) left locked 1 time(s)",
+         "end of run: handle of 24 bytes owned by plug-in 42 (Kept Locked) left locked 1 time(s)"},
         {"suite kept", [](FixtureControl& c) { c.keepSuite = true; },
          "suite \"AEGP Memory Suite\" version 1 acquired and not released",
          "suite \"AEGP Memory Suite\" version 1 acquired 2 times, released 1"},

@@ -25,6 +25,7 @@ struct FixtureControl {
     A_long footageHeight = 4;
     bool leakHandle = false;           // AEIO_InitInSpecFromFile leaves a "Leaked" handle allocated
     bool leaveLocked = false;          // ... leaves the options handle locked
+    bool keepLocked = false;           // ... leaves a "Kept Locked" handle of 24 bytes allocated and locked
     bool keepSuite = false;            // ... does not release the memory suite
     bool leaveFileOpen = false;        // ... opens the footage file and leaves it open
     bool useEntryId = false;           // ... allocates under the identifier the entry point was given

@@ -168,6 +168,10 @@ A_Err initInSpecFromFile(AEIO_BasicData* basic, const A_UTF16Char* path, AEIO_In
 
     AEGP_MemHandle other = nullptr;
     if (control.leakHandle) mem->AEGP_NewMemHandle(pluginId, "Leaked", 16, AEGP_MemFlag_CLEAR, &other);
+    if (control.keepLocked && !mem->AEGP_NewMemHandle(pluginId, "Kept Locked", 24, AEGP_MemFlag_CLEAR, &other)) {
+        void* p = nullptr;
+        mem->AEGP_LockMemHandle(other, &p);
+    }
     if (!mem->AEGP_NewMemHandle(pluginId, "Uncleared", 8, AEGP_MemFlag_NONE, &other)) {
         void* p = nullptr;
         mem->AEGP_LockMemHandle(other, &p);

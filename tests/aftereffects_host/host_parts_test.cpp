@@ -183,6 +183,26 @@ TEST_F(SuitesDirectly, MemoryMisuseIsRecordedNotCrashedOn) {
     EXPECT_TRUE(anyContains(problems, "AEGP_LockMemHandle of a handle that is not allocated"));
 }
 
+// Under the host's memory limit a handle of exactly the limit is granted and
+// one byte more is refused with A_Err_ALLOC.
+TEST_F(SuitesDirectly, MemoryHandleOfExactlyTheLimit) {
+    const auto* mem = acquire<AEGP_MemorySuite1>(kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
+    ASSERT_NE(mem, nullptr);
+    constexpr AEGP_MemSize kLimit = 1000;
+    host->memory().refuseAbove(kLimit);
+    AEGP_MemHandle h = nullptr;
+    ASSERT_EQ(mem->AEGP_NewMemHandle(42, "At the limit", kLimit, AEGP_MemFlag_CLEAR, &h), A_Err_NONE);
+    AEGP_MemSize size = 0;
+    EXPECT_EQ(mem->AEGP_GetMemHandleSize(h, &size), A_Err_NONE);
+    EXPECT_EQ(size, kLimit);
+    AEGP_MemHandle over = reinterpret_cast<AEGP_MemHandle>(1);
+    EXPECT_EQ(mem->AEGP_NewMemHandle(42, "Over the limit", kLimit + 1, AEGP_MemFlag_CLEAR, &over), A_Err_ALLOC);
+    EXPECT_EQ(over, nullptr);
+    EXPECT_EQ(mem->AEGP_FreeMemHandle(h), A_Err_NONE);
+    host->memory().clearRefusals();
+    EXPECT_EQ(host->memory().totals().refusals, 1u);
+}
+
 TEST_F(SuitesDirectly, SpecsHandOutPathsForThePluginToFreeAndHandBackEarlierOptions) {
     const auto* mem = acquire<AEGP_MemorySuite1>(kAEGPMemorySuite, kAEGPMemorySuiteVersion1);
     const auto* in = acquire<AEGP_IOInSuite5>(kAEGPIOInSuite, kAEGPIOInSuiteVersion5);

@@ -19,16 +19,16 @@ TEST(ElementFormat, StorageByDirection) {
         {16, 1, Storage::Unit16, Storage::Unit16},       {32, 0, Storage::Unit32, Storage::Unit32},
         {64, 2, Storage::Unit64, Storage::Unit64},       {10, 0, Storage::Packed10, Storage::Packed10},
         {10, 1, Storage::Filled10A, Storage::Filled10A}, {10, 2, Storage::Filled10B, Storage::Filled10B},
-        {10, 3, Storage::None, Storage::Filled10B},      {12, 0, Storage::Packed12, Storage::Packed12},
+        {10, 3, Storage::None, Storage::None},           {12, 0, Storage::Packed12, Storage::Packed12},
         {12, 1, Storage::Filled12A, Storage::Filled12A}, {12, 2, Storage::Filled12B, Storage::Filled12B},
-        {12, 3, Storage::Filled12A, Storage::Filled12B}, {1, 0, Storage::None, Storage::None},
+        {12, 3, Storage::Filled12A, Storage::None},      {1, 0, Storage::None, Storage::None},
         {24, 0, Storage::None, Storage::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.depth << "/" << c.packing);
         EXPECT_EQ(dpx::readStorage(c.depth, c.packing), c.read);
         EXPECT_EQ(dpx::writeStorage(c.depth, c.packing), c.write);
-        EXPECT_EQ(dpx::hasStorage(c.depth), c.write != Storage::None);
+        EXPECT_EQ(dpx::hasStorage(c.depth), c.depth != 1 && c.depth != 24);
     }
 }
 
@@ -96,7 +96,8 @@ TEST(ElementFormat, WrittenLinePadding) {
     EXPECT_EQ(dpx::fileLinePadding(16, 10, 0), 0u);
     EXPECT_EQ(dpx::fileLinePadding(12, 10, 0), 0u);
     EXPECT_EQ(dpx::encodedLineBytes(8, 0, 15), 15u);
-    EXPECT_EQ(dpx::encodedLineBytes(10, 9, 4), 8u);  // other packings: filled
+    EXPECT_EQ(dpx::encodedLineBytes(10, 2, 4), 8u);
+    EXPECT_EQ(dpx::encodedLineBytes(10, 9, 4), 0u);  // other packings: never written
     EXPECT_EQ(dpx::encodedLineBytes(24, 0, 4), 0u);
 }
 

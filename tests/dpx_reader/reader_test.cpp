@@ -739,3 +739,95 @@ TEST(ReaderRoutes, SwapChunksCoverEverySample) {
         }
     }
 }
+
+// The codec takes only regions inside the raster as stored, even where the
+// data after the element would serve the rows asked for.
+TEST(ReaderRoutes, CodecRefusesRegionsOutsideTheRaster) {
+    for (uint8_t depth : {8, 10, 16}) {
+        SCOPED_TRACE(int(depth));
+        Layout l = sized(3, 2);
+        l.bitDepth = depth;
+        l.endOfImagePadding = 4096;  // bytes enough for rows and columns past the raster
+        MemoryInStream stream(file(l, rampSamples(l)));
+        dpx::Reader reader;
+        reader.attachStream(&stream);
+        ASSERT_TRUE(reader.loadHeader());
+        const Region regions[] = {
+            {0, 0, 3, 1},    // right == width
+            {0, 0, 2, 2},    // bottom == height
+            {-1, 0, 2, 1},   // negative left
+            {0, -1, 2, 1},   // negative top
+            {-4, -4, -1, -1},
+            {3, 0, 3, 0},    // one column just past
+            {0, 2, 2, 2},    // one row just past
+            {0, 0, 2147483647, 1},
+        };
+        for (const Region& r : regions) {
+            SCOPED_TRACE(::testing::Message() << r.left << "," << r.top << "," << r.right << "," << r.bottom);
+            std::vector<uint16_t> out(64, 0xABCD);
+            const int reads = stream.reads, seeks = stream.seeks;
+            dpx::Codec codec;
+            EXPECT_FALSE(codec.decode(reader.header, *reader.elementStream, 0, r, out.data(), SampleType::UInt16));
+            EXPECT_EQ(dpx::ReadError::RegionOutsideImage, codec.failure());
+            EXPECT_EQ(reads, stream.reads);
+            EXPECT_EQ(seeks, stream.seeks);
+            EXPECT_EQ(std::vector<uint16_t>(64, 0xABCD), out);
+        }
+        std::vector<uint16_t> out(64);
+        dpx::Codec codec;
+        EXPECT_TRUE(codec.decode(reader.header, *reader.elementStream, 0, {0, 0, 2, 1}, out.data(), SampleType::UInt16));
+    }
+}
+
+// Tight 12 and 16-bit lines whose size is no whole number of words read back
+// as the writer wrote them, whatever the other records say: the data of an
+// element past numberOfElements (element 0 unused), or an element defined and
+// never written, whose undefined data offset bounds nothing.
+TEST(ReaderLayouts, TightLinesBesideOtherRecords) {
+    enum class Shape { ZeroUnusedNextFollows, NeverWritten, NeverWrittenNextFollows };
+    struct Case {
+        const char* name;
+        Shape shape;
+    } shapes[] = {{"element 0 unused, element 2 after", Shape::ZeroUnusedNextFollows},
+                  {"element 1 never written", Shape::NeverWritten},
+                  {"element 1 never written, element 2 after", Shape::NeverWrittenNextFollows}};
+    const std::pair<uint8_t, uint16_t> depths[] = {{12, 1}, {12, 2}, {16, 0}};
+    for (const Case& c : shapes)
+        for (auto [depth, packing] : depths) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << int(depth) << "/" << packing);
+            Layout tested = sized(3, 4);  // lines of 6 bytes
+            tested.descriptor = 6;
+            tested.bitDepth = depth;
+            tested.packing = packing;
+            Layout other = tested;
+            other.descriptor = 4;
+            other.bitDepth = 16;
+            other.packing = 0;
+            const int index = c.shape == Shape::ZeroUnusedNextFollows ? 1 : 0;
+            std::vector<uint16_t> samples, next(12, 0x5A5A);
+            for (uint64_t s : randomSamples(tested, 7)) samples.push_back(static_cast<uint16_t>(widen16(depth, s)));
+
+            kestrix::test::MemoryOutStream out;
+            dpx::Writer w;
+            w.setOutStream(&out);
+            w.setFileInformation("tight.dpx", "2026:01:02:03:04:05UTC", nullptr, nullptr, nullptr, 0xFFFFFFFF, false);
+            w.setImageSize(3, 4);
+            defineElement(w, index, tested);
+            defineElement(w, index + 1, other);
+            if (c.shape == Shape::NeverWrittenNextFollows) defineElement(w, 2, other);
+            ASSERT_TRUE(w.writeHeader());
+            ASSERT_TRUE(w.writeElement(index, samples.data(), SampleType::UInt16));
+            if (c.shape != Shape::NeverWritten) {
+                ASSERT_TRUE(w.writeElement(2, next.data(), SampleType::UInt16));
+            }
+            ASSERT_TRUE(w.finish());
+
+            MemoryInStream stream(out.bytes);
+            dpx::Reader reader;
+            reader.attachStream(&stream);
+            ASSERT_TRUE(reader.loadHeader());
+            std::vector<uint16_t> decoded(samples.size(), 1);
+            ASSERT_TRUE(reader.decodeElementImage(index, decoded.data())) << dpx::readErrorText(reader.lastError());
+            EXPECT_EQ(samples, decoded);
+        }
+}

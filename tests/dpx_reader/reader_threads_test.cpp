@@ -1,13 +1,16 @@
 // Decoding on the global pool: any number of worker threads gives the same
 // samples as none, a failed row still waits for the rows queued before it,
-// and decodes run inside the pool's own tasks finish.
+// and decodes run inside the pool's own tasks finish; readers at once and
+// a pool resized under them.
 #include <gtest/gtest.h>
 
 #include <IlmThreadPool.h>
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dpx/reader.h"
 #include "internal/element_format.h"
@@ -16,6 +19,7 @@
 #include "tests/dpx_reader/pool_support.h"
 #include "tests/support/dpx_fixture.h"
 #include "tests/dpx_reader/reader_support.h"
+#include "tests/support/testing.h"
 
 using dpx::Region;
 using dpx::SampleType;
@@ -282,4 +286,161 @@ TEST(ReaderThreads, FailureInsideABandStopsAtItsRow) {
             }
         }
     }
+}
+
+namespace {
+
+// Decodes `region` of element 0 of the file at `path` through the default stream.
+std::vector<uint8_t> decodeFile(const std::string& path, SampleType type, Region region) {
+    InStream stream;
+    if (!stream.open(path.c_str())) return {};
+    dpx::Reader reader;
+    reader.attachStream(&stream);
+    if (!reader.loadHeader()) return {};
+    const size_t n = size_t(region.right - region.left + 1) * size_t(region.bottom - region.top + 1) *
+                     reader.header.componentCount(0) * typeSize(type);
+    std::vector<uint8_t> out(n, 0xCD);
+    if (!reader.decodeRegion(out.data(), type, region, reader.header.elements[0].descriptor)) return {};
+    return out;
+}
+
+}  // namespace
+
+// Row and band counts just below, at and above the number of workers, and
+// byte-swap chunk counts around 4096 samples and around the workers: at 1, 2
+// and 16 threads every decode gives what the file holds, as at none.
+TEST(ReaderThreads, CountsAroundTheWorkersMatchInlineDecoding) {
+    struct Shape {
+        const char* route;
+        uint8_t descriptor, depth;
+        uint16_t packing;
+        uint32_t width, height;
+        SampleType type;
+    };
+    std::vector<Shape> shapes;
+    // Row tasks: 10-bit filled, big-endian, to 16 bits; rows per band follow the workers.
+    for (uint32_t rows : {1u, 2u, 3u, 15u, 16u, 17u, 33u})
+        shapes.push_back({"rows", 50, 10, 1, 37, rows, SampleType::UInt16});
+    // Lines of 256 KB: bands of at most four rows, so several per worker.
+    shapes.push_back({"long lines", 50, 10, 1, 65536, 9, SampleType::UInt8});
+    // Whole rows swapped in chunks of 4096: counts about one chunk, and about 16.
+    for (uint32_t samples : {1u, 4095u, 4096u, 4097u, 8193u, 65535u, 65537u})
+        shapes.push_back({"swap 16", 6, 16, 0, samples, 1, SampleType::UInt16});
+    shapes.push_back({"swap 16 rows", 6, 16, 0, 256, 256, SampleType::UInt16});
+    shapes.push_back({"swap 32", 6, 32, 0, 4097, 2, SampleType::Float32});
+    for (const Shape& s : shapes) {
+        Layout l;
+        l.descriptor = s.descriptor;
+        l.bitDepth = s.depth;
+        l.packing = s.packing;
+        l.width = s.width;
+        l.height = s.height;
+        l.bigEndian = true;
+        SCOPED_TRACE(::testing::Message() << s.route << " " << s.width << "x" << s.height);
+        const auto samples = samplesFor(l, s.width + s.height);
+        const auto bytes = file(l, samples);
+        std::vector<uint8_t> want;
+        if (s.depth == 32) {  // floats read as floats: the stored bits
+            for (uint64_t v : samples) {
+                const uint32_t bits = static_cast<uint32_t>(v);
+                const auto* b = reinterpret_cast<const uint8_t*>(&bits);
+                want.insert(want.end(), b, b + 4);
+            }
+        } else {
+            want = expected(l, samples, s.type, whole(l));
+        }
+        std::vector<uint8_t> inline_;
+        {
+            PoolSize none(0);
+            inline_ = decode(bytes, s.type, whole(l));
+        }
+        ASSERT_EQ(inline_, want);
+        for (int threads : {1, 2, 16}) {
+            SCOPED_TRACE(::testing::Message() << threads << " threads");
+            PoolSize size(threads);
+            EXPECT_EQ(decode(bytes, s.type, whole(l)), want);
+        }
+    }
+}
+
+// Six readers on six files and four on one file they share, all at once on
+// the shared pool, each with a stream of its own, each decoding three times.
+TEST(ReaderThreads, ReadersOnDifferentFilesAndOnASharedFileAtOnce) {
+    Watchdog watchdog("readers at once");
+    PoolSize size(4);
+    kestrix::test::TempDir dir;
+    struct Job {
+        Layout layout;
+        SampleType type;
+        std::string path;
+        std::vector<uint8_t> want;
+    };
+    const DepthCase kinds[] = {{10, 1}, {12, 0}, {16, 0}, {8, 0}, {10, 2}, {12, 1}};
+    std::vector<Job> jobs;
+    for (size_t i = 0; i < std::size(kinds); ++i) {
+        Job job;
+        job.layout = filled10Big(uint32_t(50 + 9 * i), uint32_t(40 + 3 * i));
+        job.layout.bitDepth = kinds[i].depth;
+        job.layout.packing = kinds[i].packing;
+        job.layout.bigEndian = i % 2 == 0;
+        job.type = i % 3 == 0 ? SampleType::UInt8 : i % 3 == 1 ? SampleType::UInt16 : SampleType::Float32;
+        const auto samples = randomSamples(job.layout, uint32_t(i) + 3);
+        job.path = dir.file("file" + std::to_string(i) + ".dpx");
+        kestrix::test::writeFile(job.path, file(job.layout, samples));
+        job.want = expected(job.layout, samples, job.type, whole(job.layout));
+        jobs.push_back(std::move(job));
+    }
+    const Job shared = jobs[0];
+    for (int i = 0; i < 4; ++i) jobs.push_back(shared);
+    std::vector<int> good(jobs.size(), 0);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 3; ++round)
+                good[i] += decodeFile(jobs[i].path, jobs[i].type, whole(jobs[i].layout)) == jobs[i].want;
+        });
+    for (auto& t : threads) t.join();
+    for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(good[i], 3) << "reader " << i;
+}
+
+// Host layers size the pool whenever they start or stop, also while other
+// readers decode: every decode still completes with the file's samples.
+TEST(ReaderThreads, PoolResizedWhileReadersDecode) {
+    Watchdog watchdog("pool resized while readers decode");
+    const Layout rows = filled10Big(83, 70);
+    Layout swapped = rows;
+    swapped.bitDepth = 16;
+    swapped.packing = 0;
+    swapped.width = 700;  // several swap chunks
+    struct Job {
+        Layout layout;
+        std::vector<uint8_t> bytes, want;
+    };
+    std::vector<Job> jobs;
+    for (const Layout& l : {rows, swapped}) {
+        const auto samples = randomSamples(l, l.bitDepth);
+        jobs.push_back({l, file(l, samples), expected(l, samples, SampleType::UInt16, whole(l))});
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> decodes{0}, wrong{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i)
+        readers.emplace_back([&, i] {
+            const Job& job = jobs[size_t(i) % jobs.size()];
+            while (!stop.load()) {
+                if (decode(job.bytes, SampleType::UInt16, whole(job.layout)) != job.want) wrong.fetch_add(1);
+                decodes.fetch_add(1);
+            }
+        });
+    auto& pool = IlmThread::ThreadPool::globalThreadPool();
+    for (int round = 0; round < 3; ++round)
+        for (int threads : {3, 0, 1, 16, 2, 0, 8}) {
+            pool.setNumThreads(threads);
+            const int seen = decodes.load();
+            while (decodes.load() < seen + 2) std::this_thread::yield();
+        }
+    stop.store(true);
+    for (auto& t : readers) t.join();
+    pool.setNumThreads(0);
+    EXPECT_EQ(wrong.load(), 0) << "of " << decodes.load() << " decodes";
 }

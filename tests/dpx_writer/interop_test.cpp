@@ -47,6 +47,19 @@ std::vector<uint16_t> sourceSamples(size_t n, uint32_t seed) {
     return v;
 }
 
+// The writer on `out` with element 0 defined and the header written.
+void startInteropFile(dpx::Writer& w, OutStream& out, const InteropCase& c, uint32_t width) {
+    Layout setup;
+    setup.descriptor = c.descriptor;
+    setup.bitDepth = c.bitDepth;
+    setup.packing = c.packing;
+    w.setOutStream(&out);
+    w.setFileInformation("interop.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, c.bigEndian);
+    w.setImageSize(width, kHeight);
+    fixture::defineElement(w, 0, setup);
+    EXPECT_TRUE(w.writeHeader());
+}
+
 // Writes the file; returns the samples given, reduced to the element's precision.
 std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, const std::string& path) {
     const int components = dpx::descriptorComponentCount(c.descriptor);
@@ -57,15 +70,7 @@ std::vector<uint32_t> writeInteropFile(const InteropCase& c, uint32_t width, con
     OutStream out;
     EXPECT_TRUE(out.open(path.c_str()));
     dpx::Writer w;
-    Layout setup;
-    setup.descriptor = c.descriptor;
-    setup.bitDepth = c.bitDepth;
-    setup.packing = c.packing;
-    w.setOutStream(&out);
-    w.setFileInformation("interop.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, c.bigEndian);
-    w.setImageSize(width, kHeight);
-    fixture::defineElement(w, 0, setup);
-    EXPECT_TRUE(w.writeHeader());
+    startInteropFile(w, out, c, width);
     if (c.bitDepth == 8) {
         std::vector<uint8_t> bytes(n);
         for (size_t i = 0; i < n; ++i) expected[i] = bytes[i] = static_cast<uint8_t>(samples[i] >> 8);
@@ -120,6 +125,47 @@ std::vector<InteropCase> ffmpegCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReads, testing::ValuesIn(ffmpegCases()),
+                         [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
+
+// Element 0 written as bytes (those writeElement wrote for it) decodes as well:
+// the header says where it is.
+class FfmpegReadsElementBytes : public testing::TestWithParam<InteropCase> {};
+
+TEST_P(FfmpegReadsElementBytes, SampleExact) {
+    const InteropCase& c = GetParam();
+    kestrix::test::TempDir dir;
+    const uint32_t width = 67;
+    const std::string samplesPath = dir.file("samples.dpx");
+    const std::vector<uint32_t> expected = writeInteropFile(c, width, samplesPath);
+    const std::vector<uint8_t> written = kestrix::test::readFile(samplesPath);
+    ASSERT_GT(written.size(), 2048u);
+    const std::string path = dir.file("bytes.dpx");
+    {
+        OutStream out;
+        ASSERT_TRUE(out.open(path.c_str()));
+        dpx::Writer w;
+        startInteropFile(w, out, c, width);
+        ASSERT_TRUE(w.writeElementBytes(0, written.data() + 2048, written.size() - 2048));
+        ASSERT_TRUE(w.finish());
+        EXPECT_EQ(2048u, w.header.imageOffset);
+        out.close();
+    }
+    std::string log;
+    const int components = dpx::descriptorComponentCount(c.descriptor);
+    const std::vector<uint8_t> raw =
+        kestrix::test::ffmpegDecode(path, kestrix::test::ffmpegSampleFormat(c.bitDepth, components), &log);
+    ASSERT_FALSE(raw.empty()) << log;
+    const std::vector<uint32_t> decoded =
+        kestrix::test::ffmpegSamples(c.bitDepth, components, size_t(width) * kHeight, raw);
+    ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
+    const size_t diff = firstDifference(expected, decoded);
+    EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
+                                       << decoded[diff];
+}
+
+INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReadsElementBytes,
+                         testing::Values(InteropCase{8, 0, 50, false}, InteropCase{10, 1, 50, true},
+                                         InteropCase{12, 2, 51, false}, InteropCase{16, 0, 6, true}),
                          [](const testing::TestParamInfo<InteropCase>& i) { return caseName(i.param); });
 
 // GraphicsMagick's decode at the element's precision. It takes 8-bit lines

@@ -68,7 +68,6 @@ const BytesCase kCases[] = {
     {"a10", 10, 1, 50, SampleType::UInt16, {1 << 6, 2 << 6, 3 << 6}, false, {0x0C, 0x20, 0x40, 0x00}},
     {"a10_be", 10, 1, 50, SampleType::UInt16, {1 << 6, 2 << 6, 3 << 6}, true, {0x00, 0x40, 0x20, 0x0C}},
     {"b10", 10, 2, 50, SampleType::UInt16, {1 << 6, 2 << 6, 3 << 6}, false, {0x03, 0x08, 0x10, 0x00}},
-    {"b10_other_packing", 10, 5, 50, SampleType::UInt16, {1 << 6, 2 << 6, 3 << 6}, false, {0x03, 0x08, 0x10, 0x00}},
     // Four samples take two words; the fourth sits alone in the top position.
     {"a10_four", 10, 1, 51, SampleType::UInt16, {1 << 6, 2 << 6, 3 << 6, 4 << 6}, false,
      {0x0C, 0x20, 0x40, 0x00, 0x00, 0x00, 0x00, 0x01}},

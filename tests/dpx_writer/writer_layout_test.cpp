@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 #include "tests/support/dpx_fixture.h"
@@ -342,6 +344,117 @@ TEST(Writer, UnfinishedFileKeepsResetValues) {
     EXPECT_EQ(2052u, out.le32(16));
     EXPECT_EQ(0xFFFFFFFFu, out.le32(808));
     EXPECT_EQ(2072u, w.fileOffset);
+}
+
+// imageOffset is where element 0's data went, whichever call wrote it and
+// whether it went first or after element 1.
+TEST(Writer, ImageOffsetIsElementZerosOffset) {
+    for (bool zeroFirst : {true, false})
+        for (bool asBytes : {false, true}) {
+            SCOPED_TRACE(std::string(zeroFirst ? "element 0 first" : "element 0 second") +
+                         (asBytes ? ", as bytes" : ", as samples"));
+            MemoryOutStream out;
+            dpx::Writer w;
+            fixture::startFile(w, out, fixture::sized(4, 2));
+            Layout luma;
+            luma.descriptor = 6;
+            luma.bitDepth = 16;
+            fixture::defineElement(w, 1, luma);
+            ASSERT_TRUE(w.writeHeader());
+            const std::vector<uint8_t> rgb = rgb4x2();
+            const uint16_t y[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+            auto zero = [&] {
+                return asBytes ? w.writeElementBytes(0, rgb.data(), rgb.size()) : w.writeElement(0, rgb.data());
+            };
+            auto one = [&] { return asBytes ? w.writeElementBytes(1, y, sizeof y) : w.writeElement(1, y); };
+            if (zeroFirst) {
+                ASSERT_TRUE(zero());
+                ASSERT_TRUE(one());
+            } else {
+                ASSERT_TRUE(one());
+                ASSERT_TRUE(zero());
+            }
+            ASSERT_TRUE(w.finish());
+            const uint32_t zeroAt = zeroFirst ? 2048 : 2048 + 16;
+            EXPECT_EQ(zeroAt, out.le32(4));         // imageOffset
+            EXPECT_EQ(zeroAt, out.le32(808));       // element 0
+            EXPECT_EQ(zeroFirst ? 2048u + 24 : 2048u, out.le32(808 + 72));
+            EXPECT_EQ(zeroAt, w.header.imageOffset);
+        }
+}
+
+// An index outside 0 to 7 changes no byte of the header, and does not ask
+// for a written header to be written again.
+TEST(Writer, DefineElementOutsideTheRecords) {
+    MemoryOutStream out;
+    dpx::Writer w;
+    fixture::startFile(w, out, fixture::sized(4, 2));
+    ASSERT_TRUE(w.writeHeader());
+    const dpx::HeaderRecord before = w.header;
+    for (int index : {8, 9, -1, 1000, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        SCOPED_TRACE(index);
+        w.defineElement(index, 6, 16, 2, 2, 0, 0, 0, 0, 0.0f, 65535, 1.0f, 0, 0);
+        EXPECT_EQ(0, std::memcmp(&before, &w.header, sizeof before));
+        EXPECT_EQ(dpx::WriterState::HeaderWritten, w.state());
+    }
+}
+
+// Element 0 as bytes makes the same file as element 0 as samples; only the
+// creation date, the time each was made, may differ.
+TEST(Writer, ElementBytesMakeTheSameFile) {
+    const std::vector<uint8_t> rgb = rgb4x2();
+    auto write = [&](bool asBytes, const std::vector<uint8_t>& data) {
+        MemoryOutStream out;
+        dpx::Writer w;
+        Layout setup = fixture::sized(4, 2, true);
+        setup.endOfImagePadding = 0;
+        w.setOutStream(&out);
+        w.setFileInformation("same.dpx", nullptr, nullptr, nullptr, nullptr, 0xFFFFFFFF, true);
+        w.setImageSize(4, 2);
+        fixture::defineElement(w, 0, setup);
+        EXPECT_TRUE(w.writeHeader());
+        EXPECT_TRUE(asBytes ? w.writeElementBytes(0, data.data(), data.size()) : w.writeElement(0, data.data()));
+        EXPECT_TRUE(w.finish());
+        return out.bytes;
+    };
+    std::vector<uint8_t> samples = write(false, rgb);
+    ASSERT_EQ(2048u + 24, samples.size());
+    std::vector<uint8_t> bytes = write(true, std::vector<uint8_t>(samples.begin() + 2048, samples.end()));
+    ASSERT_EQ(samples.size(), bytes.size());
+    const size_t date = offsetof(dpx::HeaderRecord, creationDate);
+    std::fill(samples.begin() + date, samples.begin() + date + 24, 0);
+    std::fill(bytes.begin() + date, bytes.begin() + date + 24, 0);
+    EXPECT_TRUE(samples == bytes);
+    const std::vector<uint8_t> imageOffset(bytes.begin() + 4, bytes.begin() + 8);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 8, 0}), imageOffset);  // 2048, big-endian
+}
+
+// Packing codes past method B name no layout at 10 and 12 bits: the reader
+// would take them otherwise than any layout written, so the writer refuses
+// them before anything is written (bytes given as they are are the caller's
+// own). At 8 and 16 bits packing plays no part.
+TEST(Writer, PackingsPastMethodBRefusedAtTenAndTwelveBits) {
+    for (uint8_t depth : {10, 12, 8, 16})
+        for (uint16_t packing : {3, 4, 7, 0xFFFF}) {
+            SCOPED_TRACE(::testing::Message() << int(depth) << "/" << packing);
+            const bool refused = depth == 10 || depth == 12;
+            MemoryOutStream out;
+            dpx::Writer w;
+            Layout setup = fixture::sized(4, 2);
+            setup.bitDepth = depth;
+            setup.packing = packing;
+            fixture::startFile(w, out, setup);
+            uint64_t size = 0;
+            EXPECT_EQ(!refused, w.elementDataSize(0, size));
+            ASSERT_TRUE(w.writeHeader());
+            const std::vector<uint16_t> samples(24, 0xABCD);
+            EXPECT_EQ(!refused, w.writeElement(0, samples.data(), dpx::SampleType::UInt16));
+            if (!refused) continue;
+            EXPECT_EQ(2048u, out.bytes.size());
+            EXPECT_EQ(2048u, w.fileOffset);
+            EXPECT_EQ(0xFFFFFFFFu, w.header.elements[0].dataOffset);
+            EXPECT_EQ(dpx::WriterState::HeaderWritten, w.state());
+        }
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ TEST(KestrixHostCli, JsonReportOfAnOpen) {
     EXPECT_GT(j["xmpLength"].get<int>(), 2000);
     EXPECT_EQ(j["accounting"]["handlesOutstanding"], 0);
     EXPECT_EQ(j["accounting"]["buffersOutstanding"], 0);
+    EXPECT_EQ(j["accounting"]["handlesLeftLocked"], 0);
     EXPECT_TRUE(j["problems"].empty());
 }
 

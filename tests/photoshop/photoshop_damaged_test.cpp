@@ -34,6 +34,7 @@ bool expectOpenedOrRefusedCleanly(ps::PhotoshopHost& host, const std::string& pa
     }
     EXPECT_EQ(report.buffersOutstanding, 0u);
     EXPECT_EQ(report.handlesOutstanding, 0u);
+    EXPECT_EQ(report.handlesLeftLocked, 0u);
     EXPECT_TRUE(report.dataLeftNull);
     EXPECT_TRUE(report.suitesUnreleased.empty());
     EXPECT_EQ(report.fileHandlesLeftOpen, 0);

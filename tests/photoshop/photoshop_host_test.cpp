@@ -1,6 +1,7 @@
 // Kestrix.8bi opened through the simulated Photoshop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,7 @@
 #include "sdk/photoshop/pi_format_selectors.h"
 #include "sdk/photoshop/pi_image_modes.h"
 #include "sdk/photoshop/pi_result_codes.h"
+#include "sdk/win32/win32_keyboard.h"
 #include "tests/photoshop/xml_check.h"
 #include "tests/support/dpx_fixture.h"
 #include "tests/support/testing.h"
@@ -59,6 +61,7 @@ protected:
     static void expectClean(const ps::OpenReport& report) {
         EXPECT_EQ(report.buffersOutstanding, 0u);
         EXPECT_EQ(report.handlesOutstanding, 0u);
+        EXPECT_EQ(report.handlesLeftLocked, 0u);
         EXPECT_TRUE(report.dataLeftNull);
         EXPECT_TRUE(report.suitesUnreleased.empty());
         EXPECT_EQ(report.fileHandlesLeftOpen, 0);
@@ -198,6 +201,54 @@ TEST_F(PhotoshopHostTest, ModifierKeysChooseTheFourthChannel) {
     }
 }
 
+// Either Shift key alone makes the fourth channel transparency, either Control
+// key alone marks it premultiplied; other keys change nothing.
+TEST_F(PhotoshopHostTest, EachModifierKeyOnItsOwnAndTogether) {
+    struct Case {
+        const char* what;
+        std::vector<int> keys;
+        bool transparency, premultiplied;
+    };
+    const Case cases[] = {
+        {"no key", {}, false, false},
+        {"left Shift", {VK_LSHIFT}, true, false},
+        {"right Shift", {VK_RSHIFT}, true, false},
+        {"left Control", {VK_LCONTROL}, false, true},
+        {"right Control", {VK_RCONTROL}, false, true},
+        {"both Shift keys", {VK_LSHIFT, VK_RSHIFT}, true, false},
+        {"both Control keys", {VK_LCONTROL, VK_RCONTROL}, false, true},
+        {"left Shift, left Control", {VK_LSHIFT, VK_LCONTROL}, true, true},
+        {"right Shift, right Control", {VK_RSHIFT, VK_RCONTROL}, true, true},
+        {"right Shift, left Control", {VK_RSHIFT, VK_LCONTROL}, true, true},
+        {"all four", {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL}, true, true},
+        {"Alt keys, Return, Escape, A", {VK_LMENU, VK_RMENU, VK_MENU, VK_RETURN, VK_ESCAPE, 'A'}, false, false},
+        {"right Shift and Alt", {VK_RSHIFT, VK_RMENU}, true, false},
+        {"right Control and Escape", {VK_ESCAPE, VK_RCONTROL}, false, true},
+    };
+    Layout f;
+    f.width = 3;
+    f.height = 2;
+    f.descriptor = 51;
+    std::vector<uint16_t> samples;
+    const std::string path = file("keys.dpx", f, &samples);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ps::OpenOptions options;
+        options.keys = c.keys;
+        options.revertInfo = std::vector<uint8_t>();  // no earlier open decides
+        const ps::OpenReport report = host->open(path, options);
+        ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+        expectClean(report);
+        EXPECT_EQ(report.document.planes, 4);
+        EXPECT_EQ(report.document.transparencyPlane, c.transparency ? 3 : 0);
+        EXPECT_EQ(report.document.transparencyMatting, c.transparency && c.premultiplied ? 1 : 0);
+        EXPECT_EQ(report.document.samples, samples);
+        ASSERT_EQ(report.document.revertInfo.size(), 32u);
+        EXPECT_EQ(report.document.revertInfo[0], c.transparency ? 1 : 2);
+        EXPECT_EQ(report.document.revertInfo[1], c.premultiplied ? 1 : 0);
+    }
+}
+
 TEST_F(PhotoshopHostTest, RevertKeepsTheFirstInterpretation) {
     Layout f;
     f.width = 4;
@@ -222,6 +273,51 @@ TEST_F(PhotoshopHostTest, RevertKeepsTheFirstInterpretation) {
         EXPECT_EQ(reverted.document.transparencyMatting, 0);
         EXPECT_EQ(reverted.document.revertInfo, opened.document.revertInfo);
     }
+}
+
+// The stored record is read under a lock that is given back, on the first
+// open and on every revert, with the record kept as it was.
+TEST_F(PhotoshopHostTest, RevertLeavesNoHandleLocked) {
+    Layout f;
+    f.descriptor = 51;
+    const std::string path = file("rgba.dpx", f);
+    ps::OpenOptions first;
+    first.keys = {VK_RSHIFT, VK_LCONTROL};
+    const ps::OpenReport opened = host->open(path, first);
+    ASSERT_TRUE(opened.opened) << ::testing::PrintToString(opened.problems);
+    EXPECT_EQ(opened.handlesLeftLocked, 0u);
+    for (int revert = 0; revert < 2; ++revert) {
+        SCOPED_TRACE(revert);
+        const ps::OpenReport reverted = host->open(path);
+        ASSERT_TRUE(reverted.opened) << ::testing::PrintToString(reverted.problems);
+        EXPECT_EQ(reverted.handlesLeftLocked, 0u);
+        EXPECT_EQ(reverted.document.transparencyMatting, 1);
+        EXPECT_EQ(reverted.document.revertInfo, opened.document.revertInfo);
+    }
+    for (const kestrix::host::BlockInfo& b : host->memory().outstanding()) EXPECT_EQ(b.locks, 0) << b.description;
+}
+
+// A live handle locked more often than unlocked when the open ends is named.
+TEST_F(PhotoshopHostTest, AHandleLeftLockedIsReported) {
+    const std::string path = file("rgb.dpx", Layout());
+    kestrix::host::HostMemory& memory = host->memory();
+    const kestrix::host::HostMemory::Handle stray = memory.newHandle(8, "plug-in", "stray");
+    ASSERT_NE(stray, nullptr);
+    memory.lockHandle(stray);
+    memory.lockHandle(stray);
+    const ps::OpenReport report = host->open(path);
+    EXPECT_FALSE(report.opened);
+    EXPECT_EQ(report.handlesLeftLocked, 1u);
+    EXPECT_NE(std::find(report.problems.begin(), report.problems.end(),
+                        "handle of 8 bytes owned by plug-in (stray) left locked 2 time(s)"),
+              report.problems.end())
+        << ::testing::PrintToString(report.problems);
+    memory.unlockHandle(stray);
+    memory.unlockHandle(stray);
+    memory.disposeHandle(stray);
+    const ps::OpenReport clean = host->open(path);
+    EXPECT_TRUE(clean.opened) << ::testing::PrintToString(clean.problems);
+    EXPECT_EQ(clean.handlesLeftLocked, 0u);
 }
 
 TEST_F(PhotoshopHostTest, RevertInfoOfAnotherSizeIsReplaced) {
@@ -493,6 +589,70 @@ TEST_F(PhotoshopHostTest, TransposedOrientationOpensAsThePictureSeen) {
             ASSERT_EQ(image.sample(i), v) << "sample " << i;
         }
     }
+}
+
+// 10-bit and 12-bit samples filled by method B (packing 2) open sample for
+// sample, in both byte orders, with a last 10-bit word left part empty.
+TEST_F(PhotoshopHostTest, FilledMethodBOpensSampleForSample) {
+    for (uint8_t bitDepth : {10, 12}) {
+        for (bool bigEndian : {false, true}) {
+            for (uint8_t descriptor : {50, 51}) {
+                SCOPED_TRACE(::testing::Message() << int(bitDepth) << " bits, " << (bigEndian ? "big" : "little")
+                                                  << "-endian, descriptor " << int(descriptor));
+                Layout f;
+                f.width = 7;  // RGBA: 28 samples, the last 10-bit word holds one
+                f.height = 5;
+                f.bitDepth = bitDepth;
+                f.packing = 2;
+                f.bigEndian = bigEndian;
+                f.descriptor = descriptor;
+                const std::vector<uint64_t> stored = fixture::randomSamples(f, bitDepth * 10u + bigEndian);
+                const std::string path = dir.file("filled-b.dpx");
+                kestrix::test::writeFile(path, fixture::file(f, stored));
+                ps::OpenOptions options;
+                options.tileHeight = 2;
+                const ps::OpenReport report = host->open(path, options);
+                ASSERT_TRUE(report.opened) << ::testing::PrintToString(report.problems);
+                expectClean(report);
+                const ps::Document& d = report.document;
+                EXPECT_EQ(d.depth, 16);
+                EXPECT_EQ(d.imageMode, plugInModeRGB48);
+                EXPECT_EQ(d.planes, descriptor == 51 ? 4 : 3);
+                std::vector<uint16_t> want;
+                for (uint64_t v : stored)
+                    want.push_back(kestrix::plugin::toHost16(uint16_t(fixture::widen16(bitDepth, v))));
+                EXPECT_EQ(d.samples, want);
+            }
+        }
+    }
+}
+
+// The host grants a band buffer of exactly its memory limit and refuses one
+// byte more, which the plug-in reports as out of memory.
+TEST_F(PhotoshopHostTest, BandBufferOfExactlyTheMemoryLimit) {
+    Layout f;
+    f.width = 3000;
+    f.height = 2;
+    std::vector<uint16_t> samples;
+    const std::string path = file("limit.dpx", f, &samples);
+    const size_t band = size_t(f.width) * 3 * f.height;  // one band of two rows of RGB bytes
+    const ps::OpenReport plain = host->open(path);
+    ASSERT_TRUE(plain.opened);
+    ASSERT_LT(plain.document.xmp.size(), band) << "the band must be the largest block";
+
+    host->memory().refuseAbove(band);
+    const ps::OpenReport granted = host->open(path);
+    ASSERT_TRUE(granted.opened) << ::testing::PrintToString(granted.problems);
+    expectClean(granted);
+    EXPECT_EQ(granted.document.samples, samples);
+    EXPECT_EQ(host->memory().totals().refusals, 0u);
+
+    host->memory().refuseAbove(band - 1);
+    const ps::OpenReport refused = host->open(path);
+    EXPECT_EQ(resultOf(refused, formatSelectorReadContinue), memFullErr);
+    EXPECT_TRUE(refused.bands.empty());
+    expectClean(refused);
+    EXPECT_EQ(host->memory().totals().refusals, 1u);
 }
 
 TEST_F(PhotoshopHostTest, FilterChecksTheMagicNumber) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "hosts/common/host_memory.h"
+#include "hosts/common/json_report.h"
+#include "sdk/win32/kestrix_faults.h"
 
 namespace {
 
@@ -89,6 +94,91 @@ TEST(HostMemory, RefusalSwitches) {
     EXPECT_TRUE(memory.disposePointer(a));
     EXPECT_TRUE(memory.disposePointer(b));
     EXPECT_TRUE(memory.disposeHandle(h));
+}
+
+// A block of exactly the limit is granted and one byte more refused, for
+// every way a block is made or grown.
+TEST(HostMemory, TheLimitItselfIsGranted) {
+    constexpr size_t kLimit = 4096;
+    HostMemory memory;
+    memory.refuseAbove(kLimit);
+    for (BlockKind kind : {BlockKind::Pointer, BlockKind::Buffer}) {
+        SCOPED_TRACE(kestrix::host::blockKindName(kind));
+        void* atLimit = memory.newPointer(kLimit, "o", "", kind);
+        EXPECT_NE(nullptr, atLimit);
+        EXPECT_EQ(nullptr, memory.newPointer(kLimit + 1, "o", "", kind));
+        EXPECT_TRUE(memory.disposePointer(atLimit));
+    }
+    HostMemory::Handle h = memory.newHandle(kLimit, "o");
+    EXPECT_NE(nullptr, h);
+    EXPECT_EQ(nullptr, memory.newHandle(kLimit + 1, "o"));
+    EXPECT_TRUE(memory.disposeHandle(h));
+
+    void* p = memory.newPointer(1, "o");
+    ASSERT_NE(nullptr, p);
+    EXPECT_EQ(nullptr, memory.resizePointer(p, kLimit + 1));
+    void* grown = memory.resizePointer(p, kLimit);
+    ASSERT_NE(nullptr, grown);
+    EXPECT_EQ(kLimit, memory.findPointer(grown)->size);
+    EXPECT_TRUE(memory.disposePointer(grown));
+
+    h = memory.newHandle(1, "o");
+    ASSERT_NE(nullptr, h);
+    EXPECT_FALSE(memory.setHandleSize(h, kLimit + 1));
+    EXPECT_TRUE(memory.setHandleSize(h, kLimit));
+    EXPECT_EQ(kLimit, memory.findHandle(h)->size);
+    EXPECT_TRUE(memory.disposeHandle(h));
+
+    EXPECT_EQ(5u, memory.totals().refusals);
+    EXPECT_TRUE(memory.outstanding().empty());
+}
+
+// Live handles locked more often than unlocked, one line each with owner,
+// description, size and the count of locks left; balanced and freed ones are not named.
+TEST(HostMemory, NamesHandlesLeftLocked) {
+    HostMemory memory;
+    HostMemory::Handle once = memory.newHandle(32, "Kestrix.8bi", "revertInfo");
+    HostMemory::Handle balanced = memory.newHandle(8, "Kestrix.8bi", "globals");
+    HostMemory::Handle twice = memory.newHandle(16, "");
+    HostMemory::Handle freed = memory.newHandle(4, "o");
+    void* pointer = memory.newPointer(12, "o");
+    ASSERT_TRUE(once && balanced && twice && freed && pointer);
+    EXPECT_TRUE(memory.lockedHandles().empty());
+    memory.lockHandle(once);
+    memory.lockHandle(balanced);
+    memory.unlockHandle(balanced);
+    memory.lockHandle(twice);
+    memory.lockHandle(twice);
+    memory.lockHandle(freed);
+    EXPECT_TRUE(memory.disposeHandle(freed));
+    EXPECT_EQ(memory.lockedHandles(),
+              (std::vector<std::string>{"handle of 32 bytes owned by Kestrix.8bi (revertInfo) left locked 1 time(s)",
+                                        "handle of 16 bytes owned by (no owner) left locked 2 time(s)"}));
+    memory.unlockHandle(once);
+    memory.unlockHandle(twice);
+    EXPECT_EQ(memory.lockedHandles(),
+              std::vector<std::string>{"handle of 16 bytes owned by (no owner) left locked 1 time(s)"});
+    memory.unlockHandle(twice);
+    EXPECT_TRUE(memory.lockedHandles().empty());
+}
+
+// The end-of-run accounting every host shares names a handle left locked.
+TEST(HostMemory, EndOfRunProblemsNameHandlesLeftLocked) {
+    HostMemory memory;
+    HostMemory::Handle h = memory.newHandle(24, "plug-in 42", "options");
+    ASSERT_NE(nullptr, h);
+    memory.lockHandle(h);
+    const int files = KestrixFiles_OpenHandleCount();
+    const std::vector<std::string> problems = kestrix::host::endOfRunProblems(memory, nullptr, files);
+    EXPECT_NE(std::find(problems.begin(), problems.end(),
+                        "handle of 24 bytes owned by plug-in 42 (options) left locked 1 time(s)"),
+              problems.end())
+        << ::testing::PrintToString(problems);
+    memory.unlockHandle(h);
+    EXPECT_EQ(kestrix::host::endOfRunProblems(memory, nullptr, files),
+              std::vector<std::string>{"leaked handle of 24 bytes owned by plug-in 42 (options)"});
+    memory.disposeHandle(h);
+    EXPECT_TRUE(kestrix::host::endOfRunProblems(memory, nullptr, files).empty());
 }
 
 TEST(HostMemory, FillsUnzeroedBlocksWithAPattern) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,59 @@ TEST(HostMemoryThreads, AccountingHoldsAcrossThreads) {
     EXPECT_EQ(8u * 500u * 2u, memory.totals().allocations);
     EXPECT_TRUE(suites.allReleased());
     EXPECT_EQ(4000, suites.uses()[0].acquired);
+}
+
+// Three hosts in one process, each with its own registry, serve their plug-ins
+// from threads at once, while other registries come and go: every acquisition
+// and block lands in the registry and memory whose basic suite was called.
+TEST(HostMemoryThreads, RegistriesAliveTogetherEachCountTheirOwn) {
+    constexpr int kHosts = 3, kThreadsPerHost = 3, kRounds = 300;
+    static const int tokens[kHosts] = {};
+    std::vector<std::unique_ptr<HostMemory>> memories;
+    std::vector<std::unique_ptr<kestrix::host::SuiteRegistry>> registries;
+    for (int h = 0; h < kHosts; ++h) {
+        memories.push_back(std::make_unique<HostMemory>());
+        registries.push_back(std::make_unique<kestrix::host::SuiteRegistry>(*memories.back()));
+        registries.back()->add("Host Suite", h + 1, &tokens[h]);
+    }
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> workers;
+    for (int h = 0; h < kHosts; ++h)
+        for (int t = 0; t < kThreadsPerHost; ++t)
+            workers.emplace_back([&, h] {
+                const SPBasicSuite* basic = registries[size_t(h)]->basicSuite();
+                for (int i = 0; i < kRounds; ++i) {
+                    const void* s = nullptr;
+                    if (basic->AcquireSuite("Host Suite", h + 1, &s) != kSPNoError || s != &tokens[h]) ++wrong;
+                    void* block = nullptr;
+                    if (basic->AllocateBlock(8 + size_t(i % 5), &block) != kSPNoError) ++wrong;
+                    if (basic->FreeBlock(block) != kSPNoError) ++wrong;
+                    if (basic->ReleaseSuite("Host Suite", h + 1) != kSPNoError) ++wrong;
+                }
+            });
+    // Registries made and dropped meanwhile take and give back places of their own.
+    workers.emplace_back([&] {
+        HostMemory passing;
+        for (int i = 0; i < 200; ++i) {
+            kestrix::host::SuiteRegistry r(passing);
+            const void* s = nullptr;
+            if (r.basicSuite()->AcquireSuite("Host Suite", 1, &s) != kSPSuiteNotFoundError) ++wrong;
+        }
+    });
+    for (auto& w : workers) w.join();
+    EXPECT_EQ(wrong.load(), 0);
+    for (int h = 0; h < kHosts; ++h) {
+        SCOPED_TRACE(h);
+        const auto uses = registries[size_t(h)]->uses();
+        ASSERT_EQ(uses.size(), 1u);
+        EXPECT_EQ(uses[0].version, h + 1);
+        EXPECT_EQ(uses[0].acquired, kThreadsPerHost * kRounds);
+        EXPECT_TRUE(registries[size_t(h)]->allReleased());
+        EXPECT_TRUE(registries[size_t(h)]->unknownRequests().empty());
+        EXPECT_EQ(memories[size_t(h)]->totals().allocations, uint64_t(kThreadsPerHost * kRounds));
+        EXPECT_TRUE(memories[size_t(h)]->outstanding().empty());
+    }
+    registries.clear();
 }
 
 }  // namespace

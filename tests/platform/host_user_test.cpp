@@ -31,6 +31,7 @@ TEST(HostUser, Utf16Text) {
     EXPECT_EQ(u"caf\u00e9 \U0001F600", kestrix::host::toUtf16("caf\xC3\xA9 \xF0\x9F\x98\x80"));
     EXPECT_EQ("caf\xC3\xA9 \xF0\x9F\x98\x80", kestrix::host::toUtf8(u"caf\u00e9 \U0001F600"));
     EXPECT_EQ(u"", kestrix::host::toUtf16("\xFF"));
+    EXPECT_EQ(u"", kestrix::host::toUtf16("/tmp/caf\xC3")) << "a path cut in a character is refused, not mended";
     EXPECT_EQ(u"", kestrix::host::toUtf16(""));
 }
 

@@ -116,6 +116,69 @@ TEST_F(HostStreams, FailedCloseLeavesTheStreamOpen) {
     }
 }
 
+// A second open of a path-mode stream closes the first handle; while that
+// handle will not close, the open is refused and the stream stays on it.
+TEST_F(HostStreams, ReopenClosesTheEarlierHandleOrRefuses) {
+    const std::string other = dir.file("other.bin");
+    writeFile(other, {42});
+    for (bool utf16 : {false, true}) {
+        SCOPED_TRACE(utf16 ? "UTF-16 path" : "narrow path");
+        auto openIn = [&](Kestrix_InStream& in, const std::string& p) {
+            return utf16 ? in.open(wide(p).c_str()) : in.open(p.c_str());
+        };
+        {
+            Kestrix_InStream in;
+            ASSERT_TRUE(openIn(in, path));
+            ASSERT_TRUE(openIn(in, other));
+            EXPECT_EQ(handlesBefore + 1, KestrixFiles_OpenHandleCount()) << "the first handle leaked";
+            uint8_t b = 0;
+            ASSERT_EQ(1u, in.read(&b, 1));
+            EXPECT_EQ(42, b);
+
+            KestrixFaults_FailCloseHandle(1);
+            EXPECT_FALSE(openIn(in, path)) << "opened while the earlier handle stayed open";
+            EXPECT_TRUE(in.isOpen);
+            EXPECT_EQ(handlesBefore + 1, KestrixFiles_OpenHandleCount());
+            ASSERT_TRUE(in.seek(0, FromStart));
+            ASSERT_EQ(1u, in.read(&b, 1));
+            EXPECT_EQ(42, b) << "the stream stays on its file";
+
+            in.close();
+            EXPECT_FALSE(openIn(in, dir.file("missing.bin")));
+            EXPECT_FALSE(in.isOpen);
+            EXPECT_EQ(INVALID_HANDLE_VALUE, in.handle);
+        }
+        auto openOut = [&](Kestrix_OutStream& out, const std::string& p) {
+            return utf16 ? out.open(wide(p).c_str()) : out.open(p.c_str());
+        };
+        const std::string first = dir.file(utf16 ? "w1.bin" : "n1.bin");
+        const std::string second = dir.file(utf16 ? "w2.bin" : "n2.bin");
+        const std::string third = dir.file(utf16 ? "w3.bin" : "n3.bin");
+        {
+            Kestrix_OutStream out;
+            ASSERT_TRUE(openOut(out, first));
+            ASSERT_TRUE(openOut(out, second));
+            EXPECT_EQ(handlesBefore + 1, KestrixFiles_OpenHandleCount()) << "the first handle leaked";
+            EXPECT_EQ(second, out.path);
+
+            KestrixFaults_FailCloseHandle(1);
+            EXPECT_FALSE(openOut(out, third)) << "a create after a failed close reported as success";
+            EXPECT_TRUE(out.isOpen);
+            EXPECT_EQ(second, out.path);
+            EXPECT_EQ(handlesBefore + 1, KestrixFiles_OpenHandleCount());
+            struct stat st;
+            EXPECT_NE(0, stat(third.c_str(), &st)) << "the new file was created";
+            EXPECT_EQ(2u, out.write("ok", 2)) << "the stream stays on its file";
+
+            out.close();
+            KestrixFaults_FailCreateFile(1);
+            EXPECT_FALSE(openOut(out, third));
+            EXPECT_FALSE(out.isOpen);
+        }
+        EXPECT_EQ((std::vector<uint8_t>{'o', 'k'}), readFile(second));
+    }
+}
+
 TEST_F(HostStreams, HostModeInStreamRewindsAndNeverCloses) {
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, h);

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
 
+#include "hosts/common/host_error.h"
 #include "hosts/common/json_report.h"
 #include "hosts/common/suite_registry.h"
 #include "sdk/win32/kestrix_faults.h"
@@ -99,6 +104,94 @@ TEST(SuiteRegistry, BlocksComeFromAccountedMemory) {
     memory.refuseNext(1);
     EXPECT_EQ(kSPOutOfMemoryError, basic->AllocateBlock(10, &block));
     EXPECT_EQ(nullptr, block);
+}
+
+// Hosts of different kinds live in one process at once: each registry's basic
+// suite answers from that registry, whichever was made last or goes first.
+TEST(SuiteRegistry, LiveRegistriesEachAnswerTheirOwn) {
+    const DemoSuite other = {twice};
+    HostMemory firstMemory, secondMemory;
+    auto first = std::make_unique<SuiteRegistry>(firstMemory);
+    first->add("Demo Suite", 2, &demo);
+    auto second = std::make_unique<SuiteRegistry>(secondMemory);
+    second->add("Demo Suite", 2, &other);
+    second->add("Second Suite", 1, &other);
+    const SPBasicSuite* a = first->basicSuite();
+    const SPBasicSuite* b = second->basicSuite();
+    ASSERT_NE(a->AcquireSuite, b->AcquireSuite) << "each registry needs functions of its own";
+
+    const void* s = nullptr;
+    ASSERT_EQ(kSPNoError, a->AcquireSuite("Demo Suite", 2, &s));
+    EXPECT_EQ(&demo, s);
+    ASSERT_EQ(kSPNoError, b->AcquireSuite("Demo Suite", 2, &s));
+    EXPECT_EQ(&other, s);
+    EXPECT_EQ(kSPSuiteNotFoundError, a->AcquireSuite("Second Suite", 1, &s)) << "the first has none";
+    EXPECT_EQ(kSPNoError, a->ReleaseSuite("Demo Suite", 2));
+    EXPECT_NE(kSPNoError, a->ReleaseSuite("Demo Suite", 2)) << "released once, acquired once";
+    EXPECT_FALSE(second->allReleased());
+    EXPECT_EQ(kSPNoError, b->ReleaseSuite("Demo Suite", 2));
+    EXPECT_TRUE(first->allReleased());
+    EXPECT_TRUE(second->allReleased());
+    EXPECT_EQ(1u, first->misuse().size());
+    EXPECT_TRUE(second->misuse().empty());
+    ASSERT_EQ(kSPNoError, a->AcquireSuite(kSPBasicSuite, kSPBasicSuiteVersion, &s));
+    EXPECT_EQ(a, s);
+    EXPECT_EQ(kSPNoError, a->ReleaseSuite(kSPBasicSuite, kSPBasicSuiteVersion));
+
+    void* block = nullptr;
+    ASSERT_EQ(kSPNoError, a->AllocateBlock(12, &block));
+    EXPECT_EQ(1u, firstMemory.outstanding().size());
+    EXPECT_TRUE(secondMemory.outstanding().empty());
+    EXPECT_EQ(kSPBadParameterError, b->FreeBlock(block)) << "not the second host's block";
+    EXPECT_EQ(kSPNoError, a->FreeBlock(block));
+    EXPECT_TRUE(firstMemory.outstanding().empty());
+
+    // The newer one gone, the older still answers.
+    second.reset();
+    ASSERT_EQ(kSPNoError, a->AcquireSuite("Demo Suite", 2, &s));
+    EXPECT_EQ(&demo, s);
+    EXPECT_EQ(kSPNoError, a->ReleaseSuite("Demo Suite", 2));
+    EXPECT_TRUE(first->allReleased());
+}
+
+// Once the older registry goes, the newer one still answers; a registry made
+// after that answers too.
+TEST(SuiteRegistry, ARegistryGoingLeavesTheOthersAnswering) {
+    HostMemory memory;
+    auto older = std::make_unique<SuiteRegistry>(memory);
+    SuiteRegistry newer(memory);
+    newer.add("Demo Suite", 2, &demo);
+    older.reset();
+    const void* s = nullptr;
+    ASSERT_EQ(kSPNoError, newer.basicSuite()->AcquireSuite("Demo Suite", 2, &s));
+    EXPECT_EQ(&demo, s);
+    EXPECT_EQ(kSPNoError, newer.basicSuite()->ReleaseSuite("Demo Suite", 2));
+    SuiteRegistry later(memory);
+    EXPECT_EQ(kSPSuiteNotFoundError, later.basicSuite()->AcquireSuite("Demo Suite", 2, &s));
+    ASSERT_EQ(kSPNoError, newer.basicSuite()->AcquireSuite("Demo Suite", 2, &s));
+    EXPECT_EQ(kSPNoError, newer.basicSuite()->ReleaseSuite("Demo Suite", 2));
+    EXPECT_TRUE(newer.unknownRequests().empty());
+    EXPECT_EQ(1u, later.unknownRequests().size());
+}
+
+// Each live registry has a set of functions of its own, so their number is
+// bounded: one too many is refused with a reason, and a place given back is
+// taken again.
+TEST(SuiteRegistry, TooManyLiveRegistriesAreRefused) {
+    HostMemory memory;
+    std::vector<std::unique_ptr<SuiteRegistry>> live;
+    for (int i = 0; i < SuiteRegistry::kMaxLiveRegistries; ++i) live.push_back(std::make_unique<SuiteRegistry>(memory));
+    EXPECT_THROW(SuiteRegistry extra(memory), kestrix::host::HostError);
+    std::set<const void*> functions;
+    for (const auto& r : live) functions.insert(reinterpret_cast<const void*>(r->basicSuite()->AcquireSuite));
+    EXPECT_EQ(functions.size(), live.size());
+    live[5].reset();
+    SuiteRegistry again(memory);
+    again.add("Demo Suite", 2, &demo);
+    const void* s = nullptr;
+    EXPECT_EQ(kSPNoError, again.basicSuite()->AcquireSuite("Demo Suite", 2, &s));
+    EXPECT_EQ(kSPSuiteNotFoundError, live[6]->basicSuite()->AcquireSuite("Demo Suite", 2, &s));
+    EXPECT_EQ(kSPNoError, again.basicSuite()->ReleaseSuite("Demo Suite", 2));
 }
 
 TEST(EndOfRun, ReportsLeaksAndOpenHandles) {

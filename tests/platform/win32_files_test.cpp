@@ -300,7 +300,7 @@ TEST_F(Win32Files, TextConversion) {
     EXPECT_EQ(u"caf\u00e9", std::u16string(buffer));
     EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, 0, "abcdef", -1, buffer, 3));
     EXPECT_EQ(static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER), GetLastError());
-    EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, 0, "\xC3", 1, buffer, 8));
+    EXPECT_EQ(0, MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, "\xC3", 1, buffer, 8));
     EXPECT_EQ(static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION), GetLastError());
     char narrow[16];
     EXPECT_EQ(6, WideCharToMultiByte(CP_UTF8, 0, u"caf\u00e9", -1, narrow, 16, nullptr, nullptr));

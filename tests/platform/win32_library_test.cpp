@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "hosts/common/host_error.h"
 #include "hosts/common/pipl_reader.h"
@@ -69,6 +71,40 @@ TEST(Win32Library, ResourcesByNameAndType) {
 
 TEST(Win32Library, ExportsOnlyItsEntryPoint) {
     EXPECT_EQ(std::vector<std::string>{"FixtureMain"}, kestrix::host::exportedFunctions(KESTRIX_FIXTURE_PLUGIN));
+}
+
+// Buffers around the path's length, with guard units after each: the path is
+// cut to nSize - 1 units and a terminator, never written past nSize.
+TEST(Win32Library, ModuleFileNameFitsItsBuffer) {
+    PluginLibrary library(KESTRIX_FIXTURE_PLUGIN);
+    std::vector<char16_t> big(4096, 0);
+    const DWORD length = GetModuleFileNameW(library.module(), big.data(), static_cast<DWORD>(big.size()));
+    ASSERT_GT(length, 2u);
+    const std::u16string path(big.data(), length);
+    const std::string narrow = KESTRIX_FIXTURE_PLUGIN;
+    ASSERT_EQ(path.size(), narrow.size());
+    EXPECT_TRUE(std::equal(path.begin(), path.end(), narrow.begin())) << "the path the library was loaded from";
+
+    constexpr char16_t kGuard = 0xBEEF;
+    for (DWORD size : {length + 1, length, length - 1, DWORD(1), DWORD(0)}) {
+        SCOPED_TRACE(::testing::Message() << "buffer of " << size << " for a path of " << length);
+        std::vector<char16_t> buffer(size + 4, kGuard);
+        SetLastError(ERROR_SUCCESS);
+        const DWORD result = GetModuleFileNameW(library.module(), buffer.data(), size);
+        const DWORD error = GetLastError();
+        for (size_t i = size; i < buffer.size(); ++i) ASSERT_EQ(buffer[i], kGuard) << "written past the buffer at " << i;
+        if (size > length) {
+            EXPECT_EQ(result, length);
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_SUCCESS));
+        } else {
+            EXPECT_EQ(result, size);
+            EXPECT_EQ(error, static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+        }
+        if (size == 0) continue;
+        const size_t kept = std::min<size_t>(size - 1, length);
+        EXPECT_EQ(std::u16string(buffer.data(), kept), path.substr(0, kept));
+        EXPECT_EQ(buffer[kept], 0) << "terminated";
+    }
 }
 
 TEST(Win32Library, MissingLibrary) {

@@ -2,7 +2,8 @@
 // them: each call has its own stream, reader and buffer, and all share the
 // global pool with the reader's own row tasks. The simulated Premiere serves
 // one thread, so these tests give the plug-in a small thread-safe host of
-// their own: accounted memory, the basic suite and frames.
+// their own: accounted memory, the basic suite and frames. Row copies are
+// tasks on that pool too.
 #include <gtest/gtest.h>
 
 #include <IlmThreadPool.h>
@@ -166,18 +167,56 @@ std::string importRepeatedly(xImportEntryProc entry, imStdParms* stdParms, const
     return {};
 }
 
-TEST(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
+// The small host, the plug-in loaded and its importer started with a pool of
+// at least four workers.
+class PremiereThreads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        memory = &hostMemory;
+        registry = &suites;
+        suites.add(kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion, &appInfoSuite);
+        suites.add(kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, &creatorSuite);
+        suites.add(kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, &ppixSuite);
+        entry = plugin.entryPoint<xImportEntryProc>(kPrImporterEntryName);
+        ASSERT_NE(entry, nullptr);
+        imImportInfoRec init{};
+        ASSERT_EQ(imNoErr, entry(imInit, &stdParms, &init, nullptr));
+        auto& pool = IlmThread::ThreadPool::globalThreadPool();
+        if (pool.numThreads() < 4) pool.setNumThreads(4);
+    }
+
+    void TearDown() override {
+        if (entry) {
+            EXPECT_EQ(imNoErr, entry(imShutdown, &stdParms, nullptr, nullptr));
+            EXPECT_EQ(IlmThread::ThreadPool::globalThreadPool().numThreads(), 0);
+        }
+        EXPECT_TRUE(liveFrames.empty());
+        EXPECT_TRUE(suites.allReleased());
+        EXPECT_TRUE(hostMemory.outstanding().empty()) << hostMemory.outstanding().size() << " blocks left";
+        registry = nullptr;
+        memory = nullptr;
+    }
+
+    // Each job imported `rounds` times on a thread of its own, all at once.
+    void importAtOnce(const std::vector<Job>& jobs, int rounds) {
+        std::vector<std::string> failures(jobs.size());
+        std::vector<std::thread> threads;
+        for (size_t i = 0; i < jobs.size(); ++i)
+            threads.emplace_back([&, i] { failures[i] = importRepeatedly(entry, &stdParms, jobs[i], rounds); });
+        for (std::thread& t : threads) t.join();
+        for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(failures[i], "") << "import " << i;
+    }
+
     HostMemory hostMemory;
-    kestrix::host::SuiteRegistry suites(hostMemory);
-    memory = &hostMemory;
-    registry = &suites;
-    suites.add(kPrSDKAppInfoSuite, kPrSDKAppInfoSuiteVersion, &appInfoSuite);
-    suites.add(kPrSDKPPixCreatorSuite, kPrSDKPPixCreatorSuiteVersion, &creatorSuite);
-    suites.add(kPrSDKPPixSuite, kPrSDKPPixSuiteVersion, &ppixSuite);
+    kestrix::host::SuiteRegistry suites{hostMemory};
     imPluginSuites pluginSuites{kPrPluginInterfaceVersion, &memoryFuncs, &utilFuncs};
     imStdParms stdParms{kPrImporterInterfaceVersion, &pluginSuites};
-
     kestrix::test::TempDir dir;
+    kestrix::host::PluginLibrary plugin{KESTRIX_PREMIERE_PLUGIN};
+    xImportEntryProc entry = nullptr;
+};
+
+TEST_F(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
     std::vector<Job> jobs;
     const struct {
         uint8_t descriptor, bitDepth;
@@ -201,28 +240,51 @@ TEST(PremiereThreads, ImportsOfDifferentFilesAtOnce) {
         kestrix::test::writeFile(job.path, fixture::file(job.layout, job.samples));
         jobs.push_back(std::move(job));
     }
+    importAtOnce(jobs, 4);
+}
 
-    kestrix::host::PluginLibrary plugin(KESTRIX_PREMIERE_PLUGIN);
-    const auto entry = plugin.entryPoint<xImportEntryProc>(kPrImporterEntryName);
-    ASSERT_NE(entry, nullptr);
-    imImportInfoRec init{};
-    ASSERT_EQ(imNoErr, entry(imInit, &stdParms, &init, nullptr));
-    if (IlmThread::ThreadPool::globalThreadPool().numThreads() < 4) IlmThread::ThreadPool::globalThreadPool().setNumThreads(4);
+// Several imports of one file at once, into 8-bit and 16-bit frames: every
+// call opens the file for itself, and the row copies of all of them share
+// the pool.
+TEST_F(PremiereThreads, ImportsOfOneFileAtOnce) {
+    Job job;
+    job.layout = fixture::sized(97, 203, true);
+    job.layout.descriptor = 51;
+    job.layout.bitDepth = 10;
+    job.layout.packing = 1;
+    job.samples = fixture::randomSamples(job.layout, 17);
+    job.path = dir.file("shared.dpx");
+    kestrix::test::writeFile(job.path, fixture::file(job.layout, job.samples));
+    std::vector<Job> jobs;
+    for (int i = 0; i < 6; ++i) {
+        jobs.push_back(job);
+        jobs.back().format = i % 2 == 0 ? PrPixelFormat_BGRA_4444_16u : PrPixelFormat_BGRA_4444_8u;
+    }
+    importAtOnce(jobs, 3);
+}
 
-    std::vector<std::string> failures(jobs.size());
-    std::vector<std::thread> threads;
-    for (size_t i = 0; i < jobs.size(); ++i)
-        threads.emplace_back([&, i] { failures[i] = importRepeatedly(entry, &stdParms, jobs[i], 4); });
-    for (std::thread& t : threads) t.join();
-    for (size_t i = 0; i < jobs.size(); ++i) EXPECT_EQ(failures[i], "") << "file " << i;
-
-    EXPECT_EQ(imNoErr, entry(imShutdown, &stdParms, nullptr, nullptr));
-    EXPECT_EQ(IlmThread::ThreadPool::globalThreadPool().numThreads(), 0);
-    EXPECT_TRUE(liveFrames.empty());
-    EXPECT_TRUE(suites.allReleased());
-    EXPECT_TRUE(hostMemory.outstanding().empty()) << hostMemory.outstanding().size() << " blocks left";
-    registry = nullptr;
-    memory = nullptr;
+// One row copy per frame row: with fewer rows than workers, as many and
+// more, and about one and two bands of decoded rows, at 1, 2 and 16
+// workers, every row of the frame is delivered.
+TEST_F(PremiereThreads, RowCopiesAroundTheWorkerCount) {
+    for (int threads : {1, 2, 16}) {
+        IlmThread::ThreadPool::globalThreadPool().setNumThreads(threads);
+        for (uint32_t rows : {1u, 2u, 3u, 15u, 16u, 17u, 1023u, 1024u, 1025u, 2049u}) {
+            for (PrPixelFormat format : {PrPixelFormat_BGRA_4444_8u, PrPixelFormat_BGRA_4444_16u}) {
+                SCOPED_TRACE(::testing::Message() << threads << " threads, " << rows << " rows, format " << format);
+                Job job;
+                job.layout = fixture::sized(rows > 100 ? 3 : 19, rows);  // tall ones narrow
+                job.layout.descriptor = 51;
+                job.layout.bitDepth = 12;
+                job.layout.packing = 1;
+                job.format = format;
+                job.samples = fixture::randomSamples(job.layout, rows);
+                job.path = dir.file("rows.dpx");
+                kestrix::test::writeFile(job.path, fixture::file(job.layout, job.samples));
+                EXPECT_EQ(importRepeatedly(entry, &stdParms, job, 1), "");
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -258,6 +258,20 @@ TEST_F(PremiereHostTest, ReportsWhatTheImporterLeavesOrBreaks) {
     }
 }
 
+// A handle still allocated and locked when the run ends is named with its lock count.
+TEST_F(PremiereHostTest, TheEndOfTheRunNamesAHandleLeftLocked) {
+    load({});
+    controls->keepPrivateData = 1;
+    controls->leaveLocked = 1;
+    const pr::ImportReport report = host->importFile(stillFile(4, 2), pr::ImportOptions());
+    EXPECT_FALSE(report.imported);
+    EXPECT_TRUE(anyContains(report.problems, " left locked 1 time(s)")) << joined(report.problems);
+    const nlohmann::json& problems = report.accounting["problems"];
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [](const nlohmann::json& p) {
+        return p.get<std::string>().find(" left locked 1 time(s)") != std::string::npos;
+    })) << problems.dump(2);
+}
+
 TEST_F(PremiereHostTest, SavesAndDeletesByWidePath) {
     const std::string source = stillFile(2, 2, "s\u00e9q.fxt");
     const std::string copy = dir.file("copi\u00e9.fxt");

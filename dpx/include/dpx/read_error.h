@@ -22,6 +22,8 @@ enum class ReadError : int {
                                 // or undefined gives way to imageOffset, so does imageOffset
     OutOfMemory,                // an allocation failed (the decode call then throws std::bad_alloc)
     StreamFailed,               // a seek was refused, or a read stopped short before the end
+    NoHeader,                   // no header loaded from the attached stream: loadHeader not
+                                // called since attachStream, or it failed
 };
 
 // A short English text for `error`, such as "run-length encoded"; never null.

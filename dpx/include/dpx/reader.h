@@ -41,8 +41,8 @@ public:
     Reader();
     virtual ~Reader();
 
-    // Uses `stream` (not owned; may be null) from now on and drops every codec.
-    // Call loadHeader again before decoding from a new stream.
+    // Uses `stream` (not owned; may be null) from now on and drops every codec
+    // and the header loaded before. Call loadHeader again before decoding.
     void attachStream(InStream* stream);
     // Fills `header` from the attached stream (rewound first). After a false
     // result the header must not be used. Reasons: NoStream, NotDpx,
@@ -50,6 +50,9 @@ public:
     // not all there or whose image data do not begin inside it), StreamFailed.
     // Header fields at or past the start of the image data (ffmpeg's files
     // have it at 1664) hold their undefined values.
+    // Until a loadHeader succeeds on the attached stream, every decode and
+    // loadUserData fails with NoHeader (NoStream without a stream) and reads
+    // nothing.
     bool loadHeader();
 
     // Decodes `region` of the lowest element whose descriptor is `descriptor`
@@ -125,7 +128,10 @@ private:
     bool readWholeRows(int32_t element, void* buffer, SampleType type, const Region& region);
     bool fail(ReadError error) const;  // records `error`, returns false
 
+    bool headerReady() const;  // a stream attached and its header loaded; else records why
+
     mutable ReadError lastError_;
+    bool headerLoaded_;
 };
 
 }  // namespace dpx

@@ -5,6 +5,20 @@
 // into `header`, defineElement, writeHeader, writeElement for each element,
 // finish. Any false result leaves what was written so far in the file.
 //
+// Order: the writer keeps a state (see WriterState) and refuses a call made
+// out of order with false, touching neither the stream, the header nor
+// fileOffset: an element before the header, the header once an element is
+// out, an element written twice, finish before any element, anything after
+// finish, and anything after a write the stream failed inside an element or
+// finish. A refused writeHeader (a seek or write the stream refused) leaves
+// no header written and may be tried again. setOutStream, setFileInformation,
+// setImageSize and defineElement after writeHeader change the header to be
+// written: writeHeader must then run again before an element. Once an
+// element is out (and after finish or a failure) they are ignored and change
+// nothing, since the file's layout is already fixed. Fields stored straight
+// into `header` after writeHeader reach the file only as far as finish
+// rewrites them.
+//
 // Ownership: the caller owns the stream (which must outlive the writer) and
 // the sample buffers, which are only read. The writer never closes the stream.
 //
@@ -21,6 +35,14 @@
 class OutStream;
 
 namespace dpx {
+
+enum class WriterState : int {
+    Ready,            // the header may change; nothing usable written yet
+    HeaderWritten,    // the header as it stands is in the file; elements may follow
+    ElementsWritten,  // at least one element is out; more elements, then finish
+    Finished,         // finish patched the header: the file is complete
+    Failed,           // the stream failed inside an element or finish
+};
 
 class Writer {
 public:
@@ -53,7 +75,8 @@ public:
     // end-of-line padding; without one, 8-bit lines end on a 32-bit word),
     // then the end-of-image padding; in checked 64-bit arithmetic. False for an index outside 0 to
     // 7, an unused element, run-length encoding, a bit depth other than 8, 10,
-    // 12, 16, 32 or 64, an empty image, or a size past 2^64 - 1. Offsets and
+    // 12, 16, 32 or 64, a packing other than 0, 1 or 2 at 10 and 12 bits, an
+    // empty image, or a size past 2^64 - 1. Offsets and
     // the file size are 32-bit: writeElement refuses an element that would end
     // past byte 2^32 - 1 of the file.
     bool elementDataSize(int index, uint64_t& bytes) const;
@@ -71,11 +94,16 @@ public:
     bool writeElement(int index, const void* data, SampleType type);
     bool writeElement(int index, const void* data);  // with sampleTypeOf(index)
 
-    // Writes `count` bytes as they are, as the data of element `index`.
+    // Writes `count` bytes as they are, as the data of element `index` (for
+    // element 0 also the image offset, as writeElement). No bytes (count 0
+    // or no data) are refused. A write the stream takes short fails, and
+    // fileOffset counts only the bytes it took.
     bool writeElementBytes(int index, const void* data, size_t count);
 
     // Sets fileSize and patches the final header fields in place.
     bool finish();
+
+    WriterState state() const { return state_; }
 
     HeaderRecord header;    // the header being written
     uint32_t fileOffset;    // where the next byte of image data goes
@@ -87,6 +115,12 @@ public:
 private:
     bool usable(int index) const;
     bool reserve(uint64_t bytes) const;
+    bool headerMayChange();  // and, once written, must be written again
+    bool elementMayFollow(int index) const;
+    void elementDone(int index, bool ok);
+
+    WriterState state_;
+    uint8_t written_;  // a bit for each element index already written
 };
 
 }  // namespace dpx

@@ -10,8 +10,9 @@ namespace kestrix::win32 {
 // UTF-16 (zero-terminated) to UTF-8. False on an unpaired surrogate.
 bool utf16ToUtf8(const char16_t* text, std::string& out);
 bool utf16ToUtf8(const char16_t* text, size_t units, std::string& out);
-// UTF-8 to UTF-16. False on malformed input.
-bool utf8ToUtf16(const char* text, size_t bytes, std::u16string& out);
+// UTF-8 to UTF-16. Malformed input, a sequence cut by `bytes` included, is
+// false, or with `replaceInvalid` one U+FFFD per maximal ill-formed part.
+bool utf8ToUtf16(const char* text, size_t bytes, std::u16string& out, bool replaceInvalid = false);
 
 void setLastErrorInternal(DWORD error);
 
