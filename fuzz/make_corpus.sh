@@ -77,3 +77,6 @@ for f in ffmpeg-rgb24 ffmpeg-rgba64le ffmpeg-gbrp10be ffmpeg-gbrp12be ffmpeg-gra
          ffmpeg-small-gbrp10le gm-rgb-10-MSB gm-rgba-10-a gm-luma-12-b im-luma-16 damaged-offset-zero; do
   cp "$out/$f.dpx" "$ae_out/"
 done
+
+# The settings targets' seeds (writer, exports, options records).
+"$here/make_settings_corpus.sh"
