@@ -1,9 +1,9 @@
 // Fuzz target: the options records of Kestrix.aex through the simulated After
 // Effects, taken from the input. Input side: a flat record of any size
 // inflated into an in-spec, described, flattened and inflated again. Output
-// side: an earlier record of any size (or none) taken by a new output spec,
+// side: an earlier record of any size (or none) taken by a new out-spec,
 // described, changed in the options dialog by actions the input picks,
-// flattened and taken by another output spec. It aborts when an entry fails,
+// flattened and taken by another out-spec. It aborts when an entry fails,
 // a record differs from what the module documents, a description does not
 // match its record, a record repaired once changes on a second round, the
 // dialog changes more than it may, or the host finds anything left behind.
@@ -94,7 +94,7 @@ std::optional<Bytes> pickRecord(InputBytes& in) {
 // The record an in-spec gets from a flat copy.
 Bytes inflated(const Bytes& flat) { return flat.size() == 64 ? flat : kestrix::fuzz::optionsRecord(111, 3, 0); }
 
-// The record a new output spec makes from an earlier one.
+// The record a new out-spec makes from an earlier one.
 Bytes initialised(const std::optional<Bytes>& earlier) {
     if (!earlier) return kestrix::fuzz::optionsRecord(10, 0, 0);
     Bytes r(64, 0);
@@ -120,7 +120,7 @@ Bytes inputRound(ae::AfterEffectsHost& host, const Bytes& flat) {
     return *flatAgain;
 }
 
-// A new output spec from `earlier`: its record, text and depth; returns its record.
+// A new out-spec from `earlier`: its record, text and depth; returns its record.
 Bytes outputInit(ae::AfterEffectsHost& host, ae::OutSpec& out, const std::optional<Bytes>& earlier) {
     if (earlier) host.attachOptions(out, *earlier);
     expectZero(host.initOutputSpec(out), "AEIO_InitOutputSpec");
@@ -169,7 +169,7 @@ void outputSide(ae::AfterEffectsHost& host, InputBytes& in) {
         fail("depth code " + std::to_string(out.depth) + " after a dialog storing " + std::to_string(r[1]) +
              " bits from " + std::to_string(depth));
 
-    // The record as the project keeps it, taken by another output spec.
+    // The record as the project keeps it, taken by another out-spec.
     std::optional<Bytes> flat;
     expectZero(host.getFlatOutputOptions(out, flat), "AEIO_GetFlatOutputOptions");
     expectRecord(flat, r, "the flat output record");
