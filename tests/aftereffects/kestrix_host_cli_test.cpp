@@ -423,7 +423,9 @@ TEST(KestrixHostAeCli, ExitCodes) {
         SCOPED_TRACE(c.arguments);
         std::string output;
         EXPECT_EQ(aftereffects(c.arguments, &output), c.code) << output;
-        if (c.says) EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        if (c.says) {
+            EXPECT_NE(output.find(c.says), std::string::npos) << output;
+        }
     }
 }
 

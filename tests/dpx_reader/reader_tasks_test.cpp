@@ -137,7 +137,9 @@ TEST(ReaderTasks, QueuedPerDecode) {
                                  components(l) * sampleBytes);
         pool.clear();
         ASSERT_TRUE(reader.decodeRegion(out.data(), c.type, r, c.descriptor));
-        if (c.depth != 32) EXPECT_EQ(out, expected(l, samples, c.type, r));
+        if (c.depth != 32) {
+            EXPECT_EQ(out, expected(l, samples, c.type, r));
+        }
         EXPECT_EQ(pool.tasks, static_cast<int>(c.bands.size() + c.swapCounts.size()));
         EXPECT_EQ(pool.bands, c.bands);
         ASSERT_EQ(pool.swaps.size(), c.swapCounts.size());
