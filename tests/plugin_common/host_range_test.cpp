@@ -16,6 +16,13 @@ TEST(HostRange, ToHost16AtItsBoundaries) {
     for (const auto& [in, out] : cases) EXPECT_EQ(toHost16(in), out) << in;
 }
 
+TEST(HostRange, ToHost16StepsByAtMostOne) {
+    for (uint32_t v = 1; v <= 65535; ++v) {
+        const int step = toHost16(uint16_t(v)) - toHost16(uint16_t(v - 1));
+        ASSERT_TRUE(step == 0 || step == 1) << v;
+    }
+}
+
 TEST(HostRange, FromHost16IsMonotoneAndInvertsToHost16) {
     EXPECT_EQ(fromHost16(0), 0);
     EXPECT_EQ(fromHost16(16384), 32768);
