@@ -92,6 +92,22 @@ size_t firstDifference(const std::vector<uint32_t>& a, const std::vector<uint32_
 
 class FfmpegReads : public testing::TestWithParam<InteropCase> {};
 
+// ffmpeg's decode of the file at `path` holds exactly `expected`.
+void expectFfmpegReads(const std::string& path, const InteropCase& c, uint32_t width,
+                       const std::vector<uint32_t>& expected) {
+    std::string log;
+    const int components = dpx::descriptorComponentCount(c.descriptor);
+    const std::vector<uint8_t> raw =
+        kestrix::test::ffmpegDecode(path, kestrix::test::ffmpegSampleFormat(c.bitDepth, components), &log);
+    ASSERT_FALSE(raw.empty()) << log;
+    const std::vector<uint32_t> decoded =
+        kestrix::test::ffmpegSamples(c.bitDepth, components, size_t(width) * kHeight, raw);
+    ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
+    const size_t diff = firstDifference(expected, decoded);
+    EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
+                                       << decoded[diff];
+}
+
 TEST_P(FfmpegReads, SampleExact) {
     const InteropCase& c = GetParam();
     kestrix::test::TempDir dir;
@@ -100,17 +116,7 @@ TEST_P(FfmpegReads, SampleExact) {
     for (uint32_t width : {5u, 67u}) {
         SCOPED_TRACE("width " + std::to_string(width));
         const std::vector<uint32_t> expected = writeInteropFile(c, width, path);
-        std::string log;
-        const int components = dpx::descriptorComponentCount(c.descriptor);
-        const std::vector<uint8_t> raw =
-            kestrix::test::ffmpegDecode(path, kestrix::test::ffmpegSampleFormat(c.bitDepth, components), &log);
-        ASSERT_FALSE(raw.empty()) << log;
-        const std::vector<uint32_t> decoded =
-            kestrix::test::ffmpegSamples(c.bitDepth, components, size_t(width) * kHeight, raw);
-        ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
-        const size_t diff = firstDifference(expected, decoded);
-        EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
-                                           << decoded[diff];
+        expectFfmpegReads(path, c, width, expected);
     }
 }
 
@@ -150,17 +156,7 @@ TEST_P(FfmpegReadsElementBytes, SampleExact) {
         EXPECT_EQ(2048u, w.header.imageOffset);
         out.close();
     }
-    std::string log;
-    const int components = dpx::descriptorComponentCount(c.descriptor);
-    const std::vector<uint8_t> raw =
-        kestrix::test::ffmpegDecode(path, kestrix::test::ffmpegSampleFormat(c.bitDepth, components), &log);
-    ASSERT_FALSE(raw.empty()) << log;
-    const std::vector<uint32_t> decoded =
-        kestrix::test::ffmpegSamples(c.bitDepth, components, size_t(width) * kHeight, raw);
-    ASSERT_EQ(expected.size(), decoded.size()) << "decoded " << raw.size() << " bytes";
-    const size_t diff = firstDifference(expected, decoded);
-    EXPECT_EQ(std::string::npos, diff) << "sample " << diff << ": wrote " << expected[diff] << ", ffmpeg read "
-                                       << decoded[diff];
+    expectFfmpegReads(path, c, width, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Interop, FfmpegReadsElementBytes,
