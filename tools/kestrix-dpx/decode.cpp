@@ -136,7 +136,8 @@ int runDecode(const DecodeOptions& o) {
     // The size rule of every host, in the decoded type and in the one written,
     // before anything is allocated.
     uint64_t frameBytes;
-    const bool fits = reader.checkFrame(element, decoded, frameBytes) && reader.checkFrame(element, type, frameBytes);
+    const bool fits = reader.checkFrame(element, decoded, frameBytes) &&
+                      (type == decoded || reader.checkFrame(element, type, frameBytes));
     const dpx::ReadError why = reader.lastError();
     reader.attachStream(nullptr);
     stream.close();
